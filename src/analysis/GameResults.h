@@ -1,0 +1,90 @@
+#pragma once
+
+// The results of one game as plain data: the numbers, and the exact texts
+// the window shows for them. The window and fragtally-report both print
+// these, so every number has one formula. Texts are log bytes (names are
+// not decoded); the outputs decode them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameTables.h"
+
+namespace fragtally {
+
+// The player table and the kill matrix have room for this many players.
+inline constexpr int kTableRows = 32;
+
+// Name of a game type code, or empty when the code is unknown (exact match).
+std::string_view GameTypeName(std::string_view code);
+
+inline constexpr const char* kScoreColourPositive = "#008000";
+inline constexpr const char* kScoreColourZero = "#004040";
+inline constexpr const char* kScoreColourNegative = "#C00000";
+
+struct PlayerResult {
+  int slot = 0;
+  int id = 0;
+  std::string name;          // as logged
+  std::string display_name;  // without colour codes
+  std::string join_time;
+  std::string quit_time;
+  std::optional<int64_t> play_time;  // seconds
+  int64_t kills = 0;
+  int64_t deaths = 0;
+  int64_t score = 0;
+  std::optional<double> fpm;  // unknown or zero play time gives none
+};
+
+// One row of the player table as the window shows it.
+struct RowView {
+  std::string name;     // " 07 RedFox"
+  std::string tooltip;  // "2:10 ~ 14:40 (00:12:30)"
+  std::string kills;
+  std::string deaths;
+  std::string score;
+  const char* score_colour = kScoreColourZero;
+  std::string fpm;
+  // Captions of the row's 32 matrix cells: the count, or empty.
+  std::vector<std::string> cells;
+};
+
+struct GameView {
+  std::string log_file;   // "LOG FILE:" caption
+  std::string game_info;  // "GAME: Arena (Team Deathmatch)"
+  std::string map_name;
+  std::string players;  // "2", "No players...", "Too many players... (40>32)"
+  std::string time;     // "00:06:48 (3:07~9:55)"
+  std::string games;    // "Games in log: 1/1"
+  bool show_table = false;  // 1 to 32 players
+  bool show_previous = false;
+  bool show_next = false;
+  std::vector<RowView> rows;  // only when show_table
+};
+
+struct GameResults {
+  int64_t number = 0;
+  std::string game_name;
+  std::string game_type;
+  std::string game_type_name;
+  std::string map;
+  std::string start_time;
+  std::string end_time;
+  std::optional<int64_t> length;
+  int player_count = 0;
+  std::vector<PlayerResult> players;       // every slot, also above 32
+  std::vector<std::vector<int64_t>> frags; // [attacker-1][victim-1]
+  GameView view;
+};
+
+// Computes game g of the tables (g may lie outside 1..GameCount: such a game
+// is empty). Writes the game's GameLength, as showing a game always has.
+// logFileName is the file-name part of the log's path; decimalSeparator is
+// the user's.
+GameResults ComputeGameResults(GameTables& tables, int64_t g,
+                               std::string_view logFileName, char decimalSeparator);
+
+}  // namespace fragtally
