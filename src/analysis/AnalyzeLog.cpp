@@ -1,0 +1,152 @@
+#include "AnalyzeLog.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "LineRules.h"
+
+namespace fragtally {
+
+namespace {
+
+// An id as the line gives it: rounded to the nearest whole number, a half
+// to the even neighbour. Unknown when it falls outside [low, high].
+std::optional<int> ReadId(std::string_view field, int low, int high) {
+  const double rounded = std::nearbyint(LeadingNumber(field));
+  if (!(rounded >= low && rounded <= high)) return std::nullopt;  // NaN fails too
+  return static_cast<int>(rounded);
+}
+
+// The fields a kill line uses, counted from the right: 2, 7 and 11. One
+// backward walk finds the ten semicolons they need.
+struct KillFields {
+  std::string_view means;
+  std::string_view attacker;
+  std::string_view victim;
+};
+
+std::optional<KillFields> CutKillFields(std::string_view line) {
+  std::array<size_t, 11> semi{};  // semi[i]: position of the (i+1)-th ";" from the right
+  int found = 0;
+  for (size_t i = line.size(); i-- > 0 && found < 11;) {
+    if (line[i] == ';') semi[found++] = i;
+  }
+  if (found < 10) return std::nullopt;
+  auto field = [&](int n) {
+    // Field n lies between the n-th and the (n-1)-th ";" from the right.
+    const size_t end = semi[n - 2];
+    const size_t begin = n - 1 < found ? semi[n - 1] + 1 : 0;
+    return line.substr(begin, end - begin);
+  };
+  return KillFields{field(2), field(7), field(11)};
+}
+
+// The slots of the game being analysed, found by id without a scan; kept
+// in step with the game's own slot table, which stays the record.
+class SlotIndex {
+ public:
+  void Reset() { slot_.fill(kNoSlot); }
+  int Find(int id) const { return slot_[static_cast<size_t>(id)]; }
+  int Open(Game& game, int id) { return slot_[static_cast<size_t>(id)] = game.OpenSlot(id); }
+
+ private:
+  std::array<int, 256> slot_{};
+};
+
+}  // namespace
+
+bool AnalyzeLog(GameTables& tables, std::string_view LogText, int64_t L,
+                const ProgressStep& progress) {
+  // The pass books into fresh tables: games of an earlier log must never
+  // mix with this one. The window state beside the tables stays.
+  GameTables fresh;
+  fresh.LogPath = std::move(tables.LogPath);
+  fresh.AppPath = std::move(tables.AppPath);
+  fresh.VersionText = std::move(tables.VersionText);
+  fresh.LevelshotsFound = tables.LevelshotsFound;
+  tables = std::move(fresh);
+  tables.CurrentGame = 1;
+  tables.ReadPos = 1;
+
+  const char* const text = LogText.data();
+  const int64_t length = std::min<int64_t>(L, static_cast<int64_t>(LogText.size()));
+
+  SlotIndex slots;
+  slots.Reset();
+  Game* game = &tables.game(0);
+
+  while (tables.ReadPos < length) {
+    if (progress && !progress(tables.ReadPos, L)) return false;
+
+    const int64_t start = tables.ReadPos - 1;  // 0-based
+    const void* lf = std::memchr(text + start, '\n', static_cast<size_t>(length - start));
+    const int64_t end = lf ? static_cast<const char*>(lf) - text : length;
+    const std::string_view line(text + start, static_cast<size_t>(end - start));
+    tables.ReadPos = end + 2;
+
+    const LineHead head = CutLineHead(line);
+    const std::string_view word = head.eventWord;
+    if (word.empty()) continue;
+
+    if (word.size() == 1) {
+      switch (word[0]) {
+        case 'J': {
+          auto id = GetParam(2, line);
+          if (!id) break;
+          auto value = ReadId(*id, 0, 255);
+          if (!value || slots.Find(*value) != kNoSlot) break;
+          const int n = slots.Open(*game, *value);
+          PlayerSlot& slot = game->Slot(n);
+          slot.PlayerName = *GetParam(1, line);
+          slot.JoinTime = head.timeStamp;
+          break;
+        }
+        case 'Q': {
+          auto id = GetParam(2, line);
+          if (!id) break;
+          auto value = ReadId(*id, -32768, 32767);
+          if (!value) break;
+          const int n = *value >= 0 && *value <= 255 ? slots.Find(*value) : kNoSlot;
+          game->Slot(n).QuitTime = head.timeStamp;
+          break;
+        }
+        case 'K': {
+          auto fields = CutKillFields(line);
+          if (!fields) break;
+          auto attacker = ReadId(fields->attacker, -1, 255);
+          auto victim = ReadId(fields->victim, 0, 255);
+          if (!attacker || !victim) break;
+          if (*attacker != -1 && slots.Find(*attacker) == kNoSlot) slots.Open(*game, *attacker);
+          if (slots.Find(*victim) == kNoSlot) slots.Open(*game, *victim);
+          const int vs = slots.Find(*victim);
+          if (*victim != *attacker && *attacker != -1 && fields->means != "MOD_SUICIDE") {
+            game->AddFrag(slots.Find(*attacker), vs);
+          }
+          ++game->Slot(vs).Deaths;
+          break;
+        }
+        default:
+          break;
+      }
+      continue;
+    }
+
+    if (word == "InitGame") {
+      game = &tables.OpenGame();
+      slots.Reset();
+      game->StartTime = head.timeStamp;
+      game->GameName = ReadKey(line, "gamename");
+      game->GameType = ReadKey(line, "g_gametype");
+      game->MapName = ReadKey(line, "mapname");
+    } else if (word == "ShutdownGame" || word == "RestartGame") {
+      game->EndTime = head.timeStamp;
+      for (int s = 1; s <= game->PlayerCount(); ++s) {
+        if (game->Slot(s).QuitTime.empty()) game->Slot(s).QuitTime = game->EndTime;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace fragtally
