@@ -211,37 +211,46 @@ void buttonGround(QPainter &p, const QRectF &r)
     p.fillRect(r, g);
 }
 
-// A soft, muted mottle: scattered blobs and streaks, heavily blurred.
+// A soft, muted, cloudy texture: fractal value noise coloured from dull
+// umber to rust, then blurred so it reads as depth rather than detail.
 QImage mottledTexture(QSize size, std::uint32_t seed)
 {
-    QImage tex(size, QImage::Format_ARGB32_Premultiplied);
-    tex.fill(QColor(92, 60, 44));
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<qreal> ux(0, size.width()), uy(0, size.height()), u01(0, 1);
-    const QColor tones[] = {QColor(120, 78, 52), QColor(70, 44, 34), QColor(140, 96, 62),
-                            QColor(58, 40, 38), QColor(110, 90, 76), QColor(150, 84, 40)};
-    QPainter p(&tex);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 900; ++i) {
-        QColor c = tones[rng() % std::size(tones)];
-        c.setAlpha(40 + int(u01(rng) * 90));
-        p.setBrush(c);
-        const qreal rx = 6 + u01(rng) * 46, ry = 4 + u01(rng) * 26;
-        p.save();
-        p.translate(ux(rng), uy(rng));
-        p.rotate(u01(rng) * 180);
-        p.drawEllipse(QPointF(0, 0), rx, ry);
-        p.restore();
+    std::uniform_int_distribution<int> byte(0, 255);
+    QImage grey(size, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(QColor(128, 128, 128));
+    {
+        QPainter p(&grey);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        qreal weight = 0.55;
+        for (int cell : {96, 48, 24, 12, 6}) {
+            QImage small(size.width() / cell + 2, size.height() / cell + 2, QImage::Format_RGB32);
+            for (int y = 0; y < small.height(); ++y)
+                for (int x = 0; x < small.width(); ++x) {
+                    const int v = byte(rng);
+                    small.setPixel(x, y, qRgb(v, v, v));
+                }
+            p.setOpacity(weight);
+            p.drawImage(QRectF(0, 0, small.width() * cell, small.height() * cell),
+                        small.scaled(small.size() * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            weight *= 0.6;
+        }
     }
-    for (int i = 0; i < 160; ++i) {
-        QColor c = tones[rng() % std::size(tones)].lighter(110 + int(u01(rng) * 40));
-        c.setAlpha(60);
-        p.setPen(QPen(c, 1 + u01(rng) * 3));
-        const QPointF a(ux(rng), uy(rng));
-        p.drawLine(a, a + QPointF(u01(rng) * 120 - 60, u01(rng) * 40 - 20));
+    QImage tex(size, QImage::Format_ARGB32_Premultiplied);
+    const QColor lo(46, 30, 26), mid(104, 70, 50), hi(168, 112, 66);
+    auto mix = [](const QColor &a, const QColor &b, qreal t) {
+        return qRgb(int(a.red() + (b.red() - a.red()) * t), int(a.green() + (b.green() - a.green()) * t),
+                    int(a.blue() + (b.blue() - a.blue()) * t));
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(grey.constScanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(tex.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            // Stretch the contrast around the middle grey before colouring.
+            const qreal v = std::clamp((qGray(in[x]) - 128) / 85.0 + 0.5, 0.0, 1.0);
+            out[x] = v < 0.5 ? mix(lo, mid, v * 2) : mix(mid, hi, (v - 0.5) * 2);
+        }
     }
-    p.end();
     blur(tex, 4);
     return tex;
 }
@@ -262,7 +271,7 @@ QImage makeBackground()
     p.fillRect(img.rect(), sky);
 
     // The big star on the right, points running off the edges.
-    const QPainterPath star = starPath(QPointF(690, 372), 460, 190, 8);
+    const QPainterPath star = starPath(QPointF(700, 350), 450, 185, -6);
     {
         QImage shade(size, QImage::Format_ARGB32_Premultiplied);
         shade.fill(Qt::transparent);
@@ -287,17 +296,24 @@ QImage makeBackground()
     tint.setColorAt(1.0, QColor(0, 0, 0, 90));
     p.fillRect(img.rect(), tint);
     p.restore();
+    // A bevelled rim: lit along the upper-left edges, in shadow along the lower-right.
+    p.fillPath(star.subtracted(star.translated(3, 3)), QColor(255, 190, 120, 90));
+    p.fillPath(star.subtracted(star.translated(-3, -3)), QColor(0, 0, 0, 110));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 170, 90, 70), 2.0));
+    p.setPen(QPen(QColor(30, 12, 6, 160), 1.0));
     p.drawPath(star);
-    p.setPen(QPen(QColor(20, 8, 4, 120), 1.0));
-    p.drawPath(star.translated(1.5, 1.5));
+
+    // Warm light pooling behind the title.
+    QRadialGradient pool(QPointF(427, 340), 360);
+    pool.setColorAt(0.0, QColor(255, 110, 20, 50));
+    pool.setColorAt(1.0, QColor(255, 110, 20, 0));
+    p.fillRect(img.rect(), pool);
 
     // The product name across the middle, with the maker's address under it.
     const QPainterPath title = textPath("Fragtally", boldFont(132), 427, 318);
     const QPainterPath web = textPath("www.dromlin.example", boldFont(34), 427, 410);
     drawGlow(p, size, title, QColor(255, 120, 20, 200), 10, 14, 2);
-    drawGlow(p, size, web, QColor(255, 120, 20, 170), 6, 8, 2);
+    drawGlow(p, size, web, QColor(255, 120, 20, 150), 3, 5, 1);
     drawChrome(p, title, 1.6);
     drawChrome(p, web, 1.0);
     p.end();
@@ -373,9 +389,7 @@ QImage makeTextButton(const QString &text, qreal maxWidth, qreal fontPx, bool gl
     p.setRenderHint(QPainter::Antialiasing);
     buttonGround(p, QRectF(0, 0, 150, 80));
     const QFont font = fitFont(text, boldFont(fontPx), maxWidth);
-    // A pressed button shifts its face a pixel down and right.
-    const QPointF shift = glow ? QPointF(0, 0) : QPointF(1, 1);
-    const QPainterPath path = textPath(text, font, 75 + shift.x(), 40 + shift.y());
+    const QPainterPath path = textPath(text, font, 75, 40);
     if (glow)
         drawGlow(p, size, path, QColor(255, 140, 30, 230), 3, 3, 2);
     drawChrome(p, path, 0.8);
@@ -449,13 +463,16 @@ MapTheme themeFor(const QString &name)
     if (name == "mp_harbor")
         return {QColor(18, 52, 86), QColor(8, 20, 36), QColor(120, 190, 230), 0};
     if (name == "mp_quarry")
-        return {QColor(170, 136, 92), QColor(70, 52, 36), QColor(230, 206, 160), 1};
+        return {QColor(132, 100, 64), QColor(48, 34, 22), QColor(236, 210, 160), 1};
     if (name == "mp_citadel")
         return {QColor(74, 64, 96), QColor(24, 20, 36), QColor(196, 186, 220), 2};
     if (name == "mp_foundry")
         return {QColor(60, 22, 10), QColor(14, 8, 6), QColor(255, 130, 30), 3};
     // Any other map: a colour and pattern that stay the same for the same name.
-    const std::uint32_t h = std::uint32_t(qHash(name, 0x9e37));
+    // FNV-1a, so the look does not change with the Qt version's own hash.
+    std::uint32_t h = 2166136261u;
+    for (const QChar ch : name)
+        h = (h ^ ch.unicode()) * 16777619u;
     const int hue = int(h % 360);
     return {QColor::fromHsv(hue, 150, 120), QColor::fromHsv(hue, 170, 30),
             QColor::fromHsv((hue + 20) % 360, 90, 240), int((h / 360) % 4)};
