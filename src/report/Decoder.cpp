@@ -1,0 +1,80 @@
+#include "Decoder.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fragtally::report {
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+class IconvHandle {
+ public:
+  explicit IconvHandle(iconv_t cd) : cd_(cd) {}
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  ~IconvHandle() {
+    if (valid()) iconv_close(cd_);
+  }
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string& error) {
+  IconvHandle cd(iconv_open("UTF-8", encoding.c_str()));
+  if (!cd.valid()) {
+    error = "unknown encoding '" + encoding + "'";
+    return std::nullopt;
+  }
+
+  Decoder decoder;
+  for (int b = 0; b < 256; ++b) {
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);  // initial state for every byte
+    char in = static_cast<char>(b);
+    char* inPtr = &in;
+    size_t inLeft = 1;
+    char out[32];
+    char* outPtr = out;
+    size_t outLeft = sizeof out;
+    size_t rc = iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft);
+    if (rc == static_cast<size_t>(-1)) {
+      if (errno == EILSEQ) {
+        decoder.table_[static_cast<size_t>(b)] = kReplacement;
+        continue;
+      }
+      // EINVAL: the byte starts a longer sequence, so this is no 8-bit code page.
+      error = "'" + encoding + "' is not an 8-bit code page";
+      return std::nullopt;
+    }
+    // Some converters hold a character back (to combine it with the next);
+    // flushing releases it.
+    if (iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
+        outPtr == out) {
+      error = "'" + encoding + "' is not an 8-bit code page";
+      return std::nullopt;
+    }
+    decoder.table_[static_cast<size_t>(b)].assign(out, static_cast<size_t>(outPtr - out));
+  }
+  return decoder;
+}
+
+void Decoder::AppendTo(std::string& out, std::string_view bytes) const {
+  for (unsigned char c : bytes) out += table_[c];
+}
+
+std::string Decoder::operator()(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size());
+  AppendTo(out, bytes);
+  return out;
+}
+
+}  // namespace fragtally::report

@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TextLayout.h"
+#include "Writers.h"
+
+namespace fragtally::report {
+
+namespace {
+
+enum Column { kNumber, kStart, kEnd, kType, kMap, kPlayers, kColumns };
+// Numbers and times line up on the right, words on the left.
+constexpr std::array<bool, kColumns> kRightAligned = {true, true, true, false, false, true};
+
+// An empty field would leave a hole that shifts the columns for anyone
+// reading the list with a tool that splits on blanks.
+std::string Field(std::string text) { return text.empty() ? "-" : Printable(text); }
+
+}  // namespace
+
+void WriteList(std::ostream& out, const ReportContext& ctx) {
+  // The columns are as wide as their widest entry, so every line is built
+  // before the first is written; only these short texts are kept.
+  std::vector<std::array<std::string, kColumns>> lines;
+  lines.reserve(static_cast<size_t>(std::max<int64_t>(ctx.tables.GameCount, 0)));
+  std::array<size_t, kColumns> widths{};
+  for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) {
+    GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+    std::array<std::string, kColumns> line = {
+        std::to_string(game.number),  Field(ctx.decode(game.start_time)),
+        Field(ctx.decode(game.end_time)), Field(ctx.decode(game.game_type)),
+        Field(ctx.decode(game.map)),  std::to_string(game.player_count)};
+    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
+    lines.push_back(std::move(line));
+  }
+
+  std::string text;
+  for (const auto& line : lines) {
+    text.clear();
+    for (size_t c = 0; c < kColumns; ++c) {
+      if (c > 0) text += "  ";
+      if (kRightAligned[c]) {
+        PadLeft(text, line[c], widths[c]);
+      } else {
+        PadRight(text, line[c], widths[c]);
+      }
+    }
+    text += '\n';
+    out << text;
+  }
+}
+
+}  // namespace fragtally::report

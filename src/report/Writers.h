@@ -1,0 +1,36 @@
+#pragma once
+
+// The three outputs of fragtally-report. Each walks games 1..GameCount of
+// analysed tables, takes every number and text from ComputeGameResults, and
+// decodes log bytes only here, on the way out.
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string_view>
+
+#include "Decoder.h"
+#include "GameResults.h"
+#include "GameTables.h"
+
+namespace fragtally::report {
+
+struct ReportContext {
+  GameTables& tables;
+  std::string_view logFileName;  // file-name part of the path as given
+  const Decoder& decode;
+  char decimalSeparator = '.';
+};
+
+// A readable report: header, player table and kill matrix of every game.
+void WriteText(std::ostream& out, const ReportContext& ctx);
+// One aligned line per game: number, start, end, game type, map, players.
+void WriteList(std::ostream& out, const ReportContext& ctx);
+// One JSON object for the whole log, written game by game so that a huge
+// log never has all its games in memory at once.
+void WriteJson(std::ostream& out, const ReportContext& ctx);
+
+// The JSON object of one game.
+nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
+
+}  // namespace fragtally::report
