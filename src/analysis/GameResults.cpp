@@ -42,7 +42,7 @@ std::string_view GameTypeName(std::string_view code) {
 
 GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view logFileName,
                                char decimalSeparator) {
-  const Game& game = tables.game(g);
+  const Game& game = std::as_const(tables).game(g);
   GameResults r;
   r.number = g;
   r.game_name = game.GameName;

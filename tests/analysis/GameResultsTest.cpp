@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AnalyzeLog.h"
+#include "GameResults.h"
+
+namespace fragtally {
+namespace {
+
+GameTables Analyze(std::string_view text) {
+  GameTables t;
+  AnalyzeLog(t, text, static_cast<int64_t>(text.size()));
+  return t;
+}
+
+std::string Game(std::string_view type, int players, std::string_view end = "9:55") {
+  std::string log = "  3:07 InitGame: \\g_gametype\\" + std::string(type) + "\\gamename\\Arena\\mapname\\harbor\\\n";
+  for (int id = 0; id < players; ++id) log += "  3:09 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
+  if (!end.empty()) log += "  " + std::string(end) + " ShutdownGame:\n";
+  return log;
+}
+
+TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
+  GameTables t = Analyze(
+      "  3:07 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\harbor\\\n"
+      "  3:09 J;7f3a;5;Anna\n"
+      "  3:10 J;c41d;2;^1Bert\n"
+      "  5:12 K;7f3a;5;red;Anna;c41d;2;blue;Bert;rifle;135;MOD_RIFLE;head\n"
+      "  5:40 K;7f3a;5;red;Anna;;-1;world;;none;100;MOD_FALL;none\n"
+      "  6:02 K;c41d;2;blue;Bert;c41d;2;blue;Bert;grenade;150;MOD_SUICIDE;none\n"
+      "  7:40 Q;7f3a;5;Anna\n"
+      "  9:55 ShutdownGame:\n");
+  const GameResults r = ComputeGameResults(t, 1, "games_mp.log", '.');
+  EXPECT_EQ(r.game_type_name, "Team Deathmatch");
+  EXPECT_EQ(r.length, 408);
+  EXPECT_EQ(t.game(1).GameLength, 408);  // showing a game writes its length
+  ASSERT_EQ(r.players.size(), 2u);
+  EXPECT_EQ(r.players[0].kills, 0);
+  EXPECT_EQ(r.players[0].deaths, 2);
+  EXPECT_EQ(r.players[0].score, -2);
+  EXPECT_EQ(r.players[0].play_time, 271);
+  EXPECT_EQ(r.players[0].fpm, 0.0);
+  EXPECT_EQ(r.players[1].display_name, "Bert");
+  EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 0}, {1, 0}}));
+
+  const GameView& v = r.view;
+  EXPECT_EQ(v.log_file, "games_mp.log");
+  EXPECT_EQ(v.game_info, "GAME: Arena (Team Deathmatch)");
+  EXPECT_EQ(v.map_name, "harbor");
+  EXPECT_EQ(v.players, "2");
+  EXPECT_EQ(v.time, "00:06:48 (3:07~9:55)");
+  EXPECT_EQ(v.games, "Games in log: 1/1");
+  EXPECT_TRUE(v.show_table);
+  ASSERT_EQ(v.rows.size(), 2u);
+  const RowView& anna = v.rows[0];
+  EXPECT_EQ(anna.name, " 01 Anna");
+  EXPECT_EQ(anna.tooltip, "3:09 ~ 7:40 (00:04:31)");
+  EXPECT_EQ(anna.kills, "");
+  EXPECT_EQ(anna.deaths, "2");
+  EXPECT_EQ(anna.score, "-2");
+  EXPECT_STREQ(anna.score_colour, "#C00000");
+  EXPECT_EQ(anna.fpm, "0.00");
+  const RowView& bert = v.rows[1];
+  EXPECT_EQ(bert.name, " 02 Bert");
+  EXPECT_EQ(bert.kills, "1");
+  EXPECT_EQ(bert.score, "0");
+  EXPECT_STREQ(bert.score_colour, "#004040");
+  EXPECT_EQ(bert.fpm, "0.15");  // 1 kill in 405 s
+  ASSERT_EQ(bert.cells.size(), 32u);
+  EXPECT_EQ(bert.cells[0], "1");
+  EXPECT_EQ(bert.cells[1], "");
+}
+
+TEST(GameResults, HeaderCaptions) {
+  struct Case {
+    std::string log;
+    std::string gameInfo;
+    std::string players;
+    std::string time;
+    bool table;
+  } cases[] = {
+      {Game("sd", 1), "GAME: Arena (Search and Destroy)", "1", "00:06:48 (3:07~9:55)", true},
+      {Game("SD", 1), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true},
+      {Game("koth", 0), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false},
+      {Game("dm", 32), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)", true},
+      {Game("ctf", 33), "GAME: Arena (Capture the Flag)", "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false},
+      {Game("tdm", 1, ""), "GAME: Arena (Team Deathmatch)", "1", "--:--:-- (3:07~)", true},
+  };
+  for (const auto& c : cases) {
+    GameTables t = Analyze(c.log);
+    const GameView v = ComputeGameResults(t, 1, "x.log", '.').view;
+    EXPECT_EQ(v.game_info, c.gameInfo) << c.log;
+    EXPECT_EQ(v.players, c.players) << c.log;
+    EXPECT_EQ(v.time, c.time) << c.log;
+    EXPECT_EQ(v.show_table, c.table) << c.log;
+    EXPECT_EQ(v.rows.size(), c.table ? static_cast<size_t>(t.game(1).PlayerCount()) : 0u);
+  }
+}
+
+TEST(GameResults, NavigationFollowsThePosition) {
+  std::string five;
+  for (int i = 0; i < 5; ++i) five += Game("dm", 1);
+  GameTables one = Analyze(Game("dm", 1));
+  GameTables t = Analyze(five);
+  struct Case {
+    GameTables* tables;
+    int64_t g;
+    bool previous, next;
+    const char* games;
+  } cases[] = {
+      {&one, 1, false, false, "Games in log: 1/1"},
+      {&t, 1, false, true, "Games in log: 1/5"},
+      {&t, 3, true, true, "Games in log: 3/5"},
+      {&t, 5, true, false, "Games in log: 5/5"},
+  };
+  for (const auto& c : cases) {
+    const GameView v = ComputeGameResults(*c.tables, c.g, "x.log", '.').view;
+    EXPECT_EQ(v.show_previous, c.previous) << c.games;
+    EXPECT_EQ(v.show_next, c.next) << c.games;
+    EXPECT_EQ(v.games, c.games);
+  }
+}
+
+TEST(GameResults, ALogWithoutGamesShowsAnEmptyGameOne) {
+  GameTables t = Analyze("");
+  const GameResults r = ComputeGameResults(t, 1, "empty.log", '.');
+  EXPECT_EQ(r.view.game_info, "GAME:  ()");
+  EXPECT_EQ(r.view.players, "No players...");
+  EXPECT_EQ(r.view.time, "--:--:-- (~)");
+  EXPECT_EQ(r.view.games, "Games in log: 1/0");
+  EXPECT_FALSE(r.view.show_previous);
+  EXPECT_FALSE(r.view.show_next);
+  EXPECT_EQ(r.length, std::nullopt);
+}
+
+TEST(GameResults, RowTexts) {
+  const std::string init = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n";
+  auto kill = [](int victim, int attacker) {
+    return "  1:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) +
+           ";b;A;gun;10;MOD_RIFLE;head\n";
+  };
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::string tooltip, kills, deaths, score, colour, fpm;
+  } cases[] = {
+      {"no kills, no deaths", "  0:00 J;0;1;A\n  5:00 Q;0;1;A\n", "0:00 ~ 5:00 (00:05:00)", "", "", "0", "#004040",
+       "0.00"},
+      {"joined and quit at once", "  0:00 J;0;1;A\n" + kill(2, 1) + "  0:00 Q;0;1;A\n", "0:00 ~ 0:00 (00:00:00)", "1",
+       "", "+1", "#008000", "0,00"},
+      {"slot opened by a kill line, game never closed", kill(2, 1), " ~  (--:--:--)", "1", "", "+1", "#008000", ""},
+      {"negative play time", "  5:00 J;0;1;A\n" + kill(2, 1) + "  4:00 Q;0;1;A\n", "5:00 ~ 4:00 (00:00:-60)", "1", "",
+       "+1", "#008000", "-1.00"},
+  };
+  for (const auto& c : cases) {
+    GameTables t = Analyze(init + c.lines);
+    const GameView v = ComputeGameResults(t, 1, "x.log", ',').view;
+    ASSERT_FALSE(v.rows.empty()) << c.what;
+    const RowView& row = v.rows[0];
+    EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
+    EXPECT_EQ(row.kills, c.kills) << c.what;
+    EXPECT_EQ(row.deaths, c.deaths) << c.what;
+    EXPECT_EQ(row.score, c.score) << c.what;
+    EXPECT_EQ(row.score_colour, c.colour) << c.what;
+    EXPECT_EQ(row.fpm, c.fpm.empty() || c.fpm == "0,00" ? c.fpm : std::string(c.fpm).replace(c.fpm.size() - 3, 1, ","))
+        << c.what;
+  }
+
+  // Ten kills in five minutes; kills against oneself show in the matrix but never count.
+  std::string lines = "  0:00 J;0;1;A\n  0:00 J;0;2;B\n  0:00 J;0;3;C\n";
+  for (int i = 0; i < 10; ++i) lines += kill(2, 1);
+  for (int i = 0; i < 4; ++i) lines += kill(3, 1);
+  lines += "  5:00 ShutdownGame:\n";
+  GameTables t = Analyze(init + lines);
+  const GameResults r = ComputeGameResults(t, 1, "x.log", '.');
+  EXPECT_EQ(r.view.rows[0].kills, "14");
+  EXPECT_EQ(r.view.rows[0].fpm, "2.80");
+  EXPECT_EQ(r.view.rows[0].cells[2], "4");
+  EXPECT_EQ(r.view.rows[1].deaths, "10");
+  EXPECT_EQ(r.view.rows[1].score, "-10");
+}
+
+}  // namespace
+}  // namespace fragtally
