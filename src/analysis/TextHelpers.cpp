@@ -32,9 +32,12 @@ namespace {
 
 // A whole number with at least two digits, "-" in front when negative.
 std::string TwoDigitsOf(int64_t value) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
-  if (digits.size() < 2) digits.insert(0, 1, '0');
-  return value < 0 ? "-" + digits : digits;
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "-" + string.
+  std::string text = value < 0 ? "-" : "";
+  const std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
+  if (digits.size() < 2) text += '0';
+  text += digits;
+  return text;
 }
 
 // |value| rounded to `decimals` places as a decimal digit string without a
@@ -56,9 +59,10 @@ std::string RoundedDigits(double value, int decimals) {
   const int kept = exponent + 1 + decimals;  // digits at or above the last place
   std::string digits;
   if (kept <= 0) {
-    digits = (kept == 0 && mantissa[0] >= '5') ? "1" : "0";
+    digits.push_back(kept == 0 && mantissa[0] >= '5' ? '1' : '0');
   } else if (kept >= static_cast<int>(mantissa.size())) {
-    digits = mantissa + std::string(static_cast<size_t>(kept) - mantissa.size(), '0');
+    digits = mantissa;
+    digits.resize(static_cast<size_t>(kept), '0');
   } else {
     digits = mantissa.substr(0, static_cast<size_t>(kept));
     if (mantissa[static_cast<size_t>(kept)] >= '5') {
@@ -82,7 +86,12 @@ std::string Sec2Time(int64_t S) {
   int64_t rest = S - 3600 * hours;
   const int64_t minutes = rest < 60 ? 0 : rest / 60;
   rest -= 60 * minutes;
-  return TwoDigitsOf(hours) + ":" + TwoDigitsOf(minutes) + ":" + TwoDigitsOf(rest);
+  std::string text = TwoDigitsOf(hours);
+  text += ':';
+  text += TwoDigitsOf(minutes);
+  text += ':';
+  text += TwoDigitsOf(rest);
+  return text;
 }
 
 std::string RemoveTags(std::string_view PomStr) {
@@ -104,14 +113,16 @@ std::string FormatNum(double value, NumPattern pattern, char decimalSeparator) {
   const bool negative = value < 0;  // a negative zero is not negative
   switch (pattern) {
     case NumPattern::TwoDigits: {
-      std::string digits = RoundedDigits(value, 0);
-      if (digits.size() < 2) digits.insert(0, 1, '0');
-      return negative ? "-" + digits : digits;
+      std::string text = negative ? "-" : "";
+      const std::string digits = RoundedDigits(value, 0);
+      if (digits.size() < 2) text += '0';
+      text += digits;
+      return text;
     }
     case NumPattern::SignedWhole: {
-      std::string digits = RoundedDigits(value, 0);
-      if (digits == "0") digits.clear();
-      return (negative ? "-" : "+") + digits;
+      std::string text = negative ? "-" : "+";
+      if (const std::string digits = RoundedDigits(value, 0); digits != "0") text += digits;
+      return text;
     }
     case NumPattern::TwoDecimals: {
       std::string digits = RoundedDigits(value, 2);

@@ -1,0 +1,61 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "AnalyzeLog.h"
+#include "GameResults.h"
+#include "LogGenerator.h"
+
+namespace {
+
+const std::string& Log() {
+  static const std::string log = [] {
+    std::string text;
+    fragtally::bench::LogGenerator().Append(text, 64u << 20);
+    return text;
+  }();
+  return log;
+}
+
+void BM_AnalyzeLog(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLog)->Unit(benchmark::kMillisecond);
+
+// The same pass with a progress step that does nothing, as a caller that
+// watches the position would give it.
+void BM_AnalyzeLogWithProgress(benchmark::State& state) {
+  const std::string& log = Log();
+  int64_t last = 0;
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()), [&](int64_t pos, int64_t) {
+      last = pos;
+      return true;
+    });
+    benchmark::DoNotOptimize(last);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogWithProgress)->Unit(benchmark::kMillisecond);
+
+void BM_GameResults(benchmark::State& state) {
+  const std::string& log = Log();
+  fragtally::GameTables tables;
+  fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+  int64_t g = 1;
+  for (auto _ : state) {
+    auto results = fragtally::ComputeGameResults(tables, g, "bench.log", '.');
+    benchmark::DoNotOptimize(results);
+    g = g % tables.GameCount + 1;
+  }
+}
+BENCHMARK(BM_GameResults)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
