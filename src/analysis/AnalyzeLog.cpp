@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "LineRules.h"
 
 namespace fragtally {
@@ -26,17 +30,41 @@ struct KillFields {
   std::string_view victim;
 };
 
+// Positions of up to `want` semicolons, from the right end of the line on.
+// Kill lines are long and this walk is the pass's hottest loop, so where
+// the processor allows it looks at 16 bytes at a time.
+int FindSemicolonsFromRight(std::string_view line, size_t* out, int want) {
+  int found = 0;
+  size_t end = line.size();
+#if defined(__SSE2__)
+  const __m128i semicolon = _mm_set1_epi8(';');
+  while (end >= 16 && found < want) {
+    const size_t base = end - 16;
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, semicolon)));
+    while (mask != 0 && found < want) {
+      const int bit = 31 - __builtin_clz(mask);
+      out[found++] = base + static_cast<size_t>(bit);
+      mask &= ~(1u << bit);
+    }
+    end = base;
+  }
+#endif
+  while (end > 0 && found < want) {
+    --end;
+    if (line[end] == ';') out[found++] = end;
+  }
+  return found;
+}
+
 std::optional<KillFields> CutKillFields(std::string_view line) {
   std::array<size_t, 11> semi{};  // semi[i]: position of the (i+1)-th ";" from the right
-  int found = 0;
-  for (size_t i = line.size(); i-- > 0 && found < 11;) {
-    if (line[i] == ';') semi[found++] = i;
-  }
+  const int found = FindSemicolonsFromRight(line, semi.data(), 11);
   if (found < 10) return std::nullopt;
   auto field = [&](int n) {
     // Field n lies between the n-th and the (n-1)-th ";" from the right.
-    const size_t end = semi[n - 2];
-    const size_t begin = n - 1 < found ? semi[n - 1] + 1 : 0;
+    const size_t end = semi[static_cast<size_t>(n - 2)];
+    const size_t begin = n - 1 < found ? semi[static_cast<size_t>(n - 1)] + 1 : 0;
     return line.substr(begin, end - begin);
   };
   return KillFields{field(2), field(7), field(11)};
