@@ -1,0 +1,180 @@
+// The built program, run as a user runs it: exit status, what goes to
+// stdout and stderr, and whole real logs.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class Cli : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("fragtally_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome Report(const std::vector<std::string>& args) {
+    std::string command = "LC_ALL=C " + Quote(FRAGTALLY_REPORT_BIN);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + Quote((dir_ / "stdout").string()) + " 2>" + Quote((dir_ / "stderr").string());
+    Outcome run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(dir_ / "stdout");
+    run.err = ReadAll(dir_ / "stderr");
+    return run;
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+
+  fs::path dir_;
+};
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(Cli, UnreadableLogIsOneLineOnStderr) {
+  struct Case {
+    std::string path, reason;
+  };
+  const std::vector<Case> cases = {
+      {(dir_ / "missing.log").string(), "No such file or directory"},
+      {dir_.string(), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"--list", "--json"}) {
+      SCOPED_TRACE(c.path + " " + mode);
+      Outcome run = Report({mode, c.path});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "fragtally-report: cannot read '" + c.path + "': " + c.reason + "\n");
+    }
+  }
+}
+
+TEST_F(Cli, ArgumentsHelpAndVersion) {
+  Outcome version = Report({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "fragtally-report 0.8.0.4\n");
+
+  Outcome help = Report({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: fragtally-report", 0), 0u);
+  EXPECT_EQ(help.err, "");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus", "x.log"}, {"--encoding", "NO-SUCH", "x.log"}}) {
+    Outcome bad = Report(args);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("usage: fragtally-report"), std::string::npos) << bad.err;
+  }
+}
+
+TEST_F(Cli, OddFilesRunCleanly) {
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7919 + i / 13) % 256);
+  binary += "  1:00 InitGame: \\g_gametype\\";  // cut off inside the key
+  const std::string empty = File("empty.log", "");
+  const std::string noise = File("noise.bin", binary);
+
+  Outcome json = Report({"--json", empty});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)["game_count"], 0);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["log"], "empty.log");
+
+  for (const std::string& log : {empty, noise}) {
+    for (const char* mode : {"--json", "--list", "--"}) {
+      SCOPED_TRACE(log + " " + mode);
+      Outcome run = Report({mode, log});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      if (std::string(mode) == "--json") {
+        EXPECT_TRUE(nlohmann::json::accept(run.out));
+      }
+    }
+  }
+}
+
+TEST_F(Cli, SampleLog) {
+  Outcome list = Report({"--list", FRAGTALLY_SAMPLE_LOG});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(Lines(list.out), 4u);
+  Outcome json = Report({"--json", FRAGTALLY_SAMPLE_LOG});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json j = nlohmann::json::parse(json.out);
+  std::vector<std::string> types;
+  for (const auto& game : j["games"]) {
+    types.push_back(game["game_type_name"]);
+    EXPECT_NE(game["length"], nullptr);
+    EXPECT_GE(game["player_count"].get<int>(), 4);
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"Team Deathmatch", "Deathmatch", "Capture the Flag",
+                                             "Search and Destroy"}));
+  EXPECT_NE(json.out.find("Dvořák"), std::string::npos);
+}
+
+TEST_F(Cli, RealLogs) {
+  const fs::path folder = FRAGTALLY_REAL_LOGS;
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no real logs at " << folder;
+  const std::vector<std::pair<std::string, int>> logs = {
+      {"lan-event-warmup-tdm-dom-modded.log", 13},    {"lan-test2-tdm-ctf-dom-modded.log", 9},
+      {"lan-test1-tdm-ends-mid-game-modded.log", 2},  {"lan-event-tdm-stock-crlf.log", 2},
+      {"public-server-509-games-crlf-cp1251.log", 509}, {"one-tdm-game-5digit-minutes.log", 1},
+  };
+  for (const auto& [name, games] : logs) {
+    const fs::path log = folder / name;
+    if (!fs::exists(log)) continue;
+    SCOPED_TRACE(name);
+    const std::string encoding = name.find("cp1251") != std::string::npos ? "WINDOWS-1251" : "WINDOWS-1250";
+
+    Outcome text = Report({"--encoding", encoding, log.string()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    Outcome list = Report({"--list", "--encoding", encoding, log.string()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(Lines(list.out), static_cast<size_t>(games));
+    Outcome json = Report({"--json", "--encoding", encoding, log.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["game_count"], games);
+    EXPECT_EQ(j["games"].size(), static_cast<size_t>(games));
+  }
+}
+
+}  // namespace

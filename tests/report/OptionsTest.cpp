@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Report.h"
+#include "ReportOptions.h"
+
+namespace fragtally::report {
+namespace {
+
+struct ParseCase {
+  std::vector<std::string> args;
+  Action action;
+  OutputMode mode = OutputMode::Text;
+  std::string encoding = kDefaultEncoding;
+  std::string log = "a.log";
+};
+
+TEST(ReportOptions, ParsesArgumentLists) {
+  const std::vector<ParseCase> cases = {
+      {{"a.log"}, Action::Run},
+      {{"--json", "a.log"}, Action::Run, OutputMode::Json},
+      {{"a.log", "--list"}, Action::Run, OutputMode::List},
+      {{"--json", "--json", "a.log"}, Action::Run, OutputMode::Json},
+      {{"--encoding", "WINDOWS-1251", "a.log"}, Action::Run, OutputMode::Text, "WINDOWS-1251"},
+      {{"--list", "--encoding=KOI8-R", "a.log"}, Action::Run, OutputMode::List, "KOI8-R"},
+      {{"--", "--json"}, Action::Run, OutputMode::Text, kDefaultEncoding, "--json"},
+      {{"-"}, Action::Run, OutputMode::Text, kDefaultEncoding, "-"},
+      {{"--help"}, Action::Help},
+      {{"a.log", "-h"}, Action::Help},
+      {{"--version"}, Action::Version},
+      {{}, Action::UsageError},
+      {{"a.log", "b.log"}, Action::UsageError},
+      {{"--json", "--list", "a.log"}, Action::UsageError},
+      {{"--encoding"}, Action::UsageError},
+      {{"a.log", "--encoding"}, Action::UsageError},
+      {{"--encoding=", "a.log"}, Action::UsageError},
+      {{"--csv", "a.log"}, Action::UsageError},
+      {{"-j", "a.log"}, Action::UsageError},
+      {{"--json"}, Action::UsageError},
+  };
+  for (const ParseCase& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    ParsedArguments parsed = ParseArguments(c.args);
+    EXPECT_EQ(parsed.action, c.action);
+    if (c.action == Action::UsageError) EXPECT_FALSE(parsed.error.empty());
+    if (c.action != Action::Run) continue;
+    EXPECT_EQ(parsed.options.mode, c.mode);
+    EXPECT_EQ(parsed.options.encoding, c.encoding);
+    EXPECT_EQ(parsed.options.logPath, c.log);
+  }
+}
+
+// Exit status and which stream gets the words, for whole argument lists.
+TEST(ReportOptions, ExitStatusOfArgumentLists) {
+  const std::string log = testing::TempDir() + "fragtally_options_test.log";
+  std::ofstream(log) << "  0:01 InitGame: \\g_gametype\\dm\\gamename\\X\\mapname\\m\\\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{log}, kExitOk},
+      {{"--json", log}, kExitOk},
+      {{"--list", "--encoding", "windows-1251", log}, kExitOk},
+      {{"--help"}, kExitOk},
+      {{"--version"}, kExitOk},
+      {{log + ".missing"}, kExitUnreadable},
+      {{}, kExitUsage},
+      {{"--json", "--list", log}, kExitUsage},
+      {{"--encoding", "NO-SUCH-CODEPAGE", log}, kExitUsage},
+      {{"--encoding", "UTF-8", log}, kExitUsage},
+      // A bad encoding is a usage error even when the file is missing too.
+      {{"--encoding", "NO-SUCH-CODEPAGE", log + ".missing"}, kExitUsage},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunReport(c.args, out, err, '.'), c.status);
+    if (c.status == kExitOk) {
+      EXPECT_FALSE(out.str().empty());
+      EXPECT_EQ(err.str(), "");
+    } else {
+      EXPECT_EQ(out.str(), "");
+      EXPECT_FALSE(err.str().empty());
+    }
+    if (c.status == kExitUsage) EXPECT_NE(err.str().find("usage: fragtally-report"), std::string::npos);
+  }
+  std::remove(log.c_str());
+}
+
+TEST(ReportOptions, FileNamePartOfPath) {
+  EXPECT_EQ(FileNamePart("games_mp.log"), "games_mp.log");
+  EXPECT_EQ(FileNamePart("logs/old/games_mp.log"), "games_mp.log");
+  EXPECT_EQ(FileNamePart("/games_mp.log"), "games_mp.log");
+}
+
+}  // namespace
+}  // namespace fragtally::report
