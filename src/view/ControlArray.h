@@ -1,0 +1,39 @@
+#pragma once
+
+// A control array as the window's design has them: members numbered from 1,
+// no member 0, reached by name and index. The members are child widgets owned
+// by the window; the array only holds their addresses in index order.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+template <typename T>
+class ControlArray {
+ public:
+  using const_iterator = typename std::vector<T*>::const_iterator;
+
+  explicit ControlArray(const char* name = "") : name_(name) {}
+
+  // Member k, 1 <= k <= size(); anything else is a programming error.
+  T* operator()(int k) const {
+    if (k < 1 || k > size()) {
+      throw std::out_of_range(name_ + "(" + std::to_string(k) + ") does not exist (members 1 to " +
+                              std::to_string(size()) + ")");
+    }
+    return members_[static_cast<size_t>(k - 1)];
+  }
+
+  int size() const { return static_cast<int>(members_.size()); }
+
+  const_iterator begin() const { return members_.begin(); }
+  const_iterator end() const { return members_.end(); }
+
+  // Used while the window is being built: the next member gets number size() + 1.
+  void reserve(int n) { members_.reserve(static_cast<size_t>(n)); }
+  void append(T* member) { members_.push_back(member); }
+
+ private:
+  std::string name_;
+  std::vector<T*> members_;
+};

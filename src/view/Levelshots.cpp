@@ -1,0 +1,30 @@
+#include "Levelshots.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString LevelshotFile(const QString& appPath, const QString& mapName) {
+  if (mapName.isEmpty() || mapName.contains(QLatin1Char('/')) || mapName.contains(QLatin1Char('\\')) ||
+      mapName.contains(QLatin1String("..")) || mapName.contains(QChar(u'\0'))) {
+    return {};
+  }
+  const QString folder = appPath + QStringLiteral("/levelshots");
+  const QString wanted = mapName + QStringLiteral(".jpg");
+  const QFileInfo exact(folder + QLatin1Char('/') + wanted);
+  if (exact.isFile()) return exact.filePath();
+
+  const QDir dir(folder);
+  const QStringList files = dir.entryList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+  for (const QString& name : files) {
+    if (name.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(name);
+  }
+  return {};
+}
+
+QPixmap LevelshotCache::Load(const QString& file) {
+  if (auto it = pictures_.constFind(file); it != pictures_.constEnd()) return *it;
+  QPixmap picture;
+  if (!picture.load(file)) return {};
+  pictures_.insert(file, picture);
+  return picture;
+}

@@ -1,0 +1,279 @@
+#include "frmMain.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+
+#include "Fonts.h"
+
+namespace {
+
+const QColor kMaroon(128, 0, 0);
+const QColor kLightGrey(224, 224, 224);
+const QColor kWhite(255, 255, 255);
+const QColor kNavy(0, 0, 128);
+const QColor kGreen(0, 128, 0);
+const QColor kDarkGrey(64, 64, 64);
+const QColor kDarkRed(64, 0, 0);
+// The desktop's colours for text in windows and for the background of edit
+// fields, fixed to the standard scheme so the table looks the same everywhere.
+const QColor kWindowText(0, 0, 0);
+const QColor kWindowBackground(255, 255, 255);
+
+constexpr int kRows = 32;
+constexpr int kRowTop = 112;  // top of table row 1 and matrix row 1
+constexpr int kRowStep = 16;
+constexpr int kRowHeight = 12;
+constexpr int kMatrixLeft = 152;  // left of matrix column 1
+constexpr int kColumnStep = 18;
+constexpr int kCellWidth = 17;
+
+int RowTop(int r) { return kRowTop + kRowStep * (r - 1); }
+int ColumnLeft(int c) { return kMatrixLeft + kColumnStep * (c - 1); }
+
+QPalette LabelPalette(const QPalette& base, const QColor& text, const QColor& background) {
+  QPalette p = base;
+  p.setColor(QPalette::WindowText, text);
+  if (background.isValid()) p.setColor(QPalette::Window, background);
+  return p;
+}
+
+QPalette TextBoxPalette(const QPalette& base, const QColor& text, const QColor& background) {
+  QPalette p = base;
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Base, background);
+  return p;
+}
+
+// The attributes every label has; palette and font objects are shared
+// between the many labels that look alike, which keeps creation cheap.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption,
+                  const QFont& font, const QPalette& palette, bool opaque, Qt::Alignment horizontal) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  // Captions come from the log; they must never be read as markup.
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(horizontal | Qt::AlignTop);
+  label->setFont(font);
+  label->setPalette(palette);
+  label->setAutoFillBackground(opaque);
+  if (!caption.isEmpty()) label->setText(caption);
+  label->setVisible(false);
+  return label;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geometry, const QString& text,
+                       const QFont& font, const QPalette& palette, Qt::Alignment horizontal) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setGeometry(geometry);
+  box->setFrame(false);
+  // Editable with the mouse, but not a Tab stop.
+  box->setFocusPolicy(Qt::ClickFocus);
+  box->setAlignment(horizontal | Qt::AlignVCenter);
+  box->setFont(font);
+  box->setPalette(palette);
+  box->setText(text);
+  box->setVisible(false);
+  return box;
+}
+
+PictureButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry, const QFont& font,
+                          const QColor& face, const QString& picture, const QString& pressed,
+                          const QString& toolTip) {
+  auto* button = new PictureButton(parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  button->setFont(font);
+  button->setFaceColor(face);
+  button->setPicture(QPixmap(picture));
+  if (!pressed.isEmpty()) button->setPressedPicture(QPixmap(pressed));
+  button->setToolTip(toolTip);  // also its accessible name
+  button->setVisible(false);
+  return button;
+}
+
+QString Member(const char* name, int k) {
+  return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(k) + QLatin1Char(')');
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+  InstallFontSubstitutions();
+
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setObjectName(QStringLiteral("frmMain"));
+  setFixedSize(854, 661);
+  setWindowIcon(QIcon(QStringLiteral(":/fragtally/star.png")));
+  setFont(TahomaFont(11, false));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  background_ = QPixmap(QStringLiteral(":/fragtally/background.jpg"));
+
+  CreateShapesAndImage();
+  CreateLabels();
+  CreateTextBoxes();
+  CreateButtons();
+
+  if (const QScreen* s = screen()) {
+    const QRect available = s->availableGeometry();
+    move(available.center() - QPoint(width() / 2, height() / 2));
+  }
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::paintEvent(QPaintEvent*) {
+  // The picture at its own size from the top left, neither scaled nor
+  // tiled; it is larger than the window, so its right and bottom edges are
+  // cut off.
+  QPainter painter(this);
+  if (background_.isNull()) painter.fillRect(rect(), Qt::black);
+  painter.drawPixmap(0, 0, background_);
+}
+
+void frmMain::CreateShapesAndImage() {
+  shpPozadi = new Shape(this);
+  shpPozadi->setObjectName(QStringLiteral("shpPozadi"));
+  shpPozadi->setGeometry(5, 94, 844, 529);
+  shpPozadi->setFillColor(kDarkRed);
+  shpPozadi->setOutlineColor(kWindowText);
+  shpPozadi->setVisible(false);
+
+  shpStin = new Shape(this);
+  shpStin->setObjectName(QStringLiteral("shpStin"));
+  shpStin->setGeometry(5, 6, 158, 87);
+  shpStin->setFillColor(kMaroon);
+  shpStin->setVisible(false);
+
+  imgLevelshot = new ImageView(this);
+  imgLevelshot->setObjectName(QStringLiteral("imgLevelshot"));
+  imgLevelshot->setGeometry(8, 8, 152, 82);
+  imgLevelshot->setPicture(QPixmap(QStringLiteral(":/fragtally/levelshot_placeholder.jpg")));
+  imgLevelshot->setVisible(false);
+}
+
+void frmMain::CreateLabels() {
+  const QPalette base = palette();
+  const QFont bold11 = TahomaFont(11, true);
+  const QFont regular9 = TahomaFont(9, false);
+  const QPalette onPicture = LabelPalette(base, kLightGrey, QColor());
+  const QPalette onMaroon = LabelPalette(base, kLightGrey, kMaroon);
+
+  // Top band: a caption in front of each value.
+  const auto summary = [&](const char* name, int left, int top, int width, const char* caption) {
+    return MakeLabel(this, QString::fromLatin1(name), QRect(left, top, width, 17), QString::fromLatin1(caption),
+                     bold11, onPicture, false, Qt::AlignLeft);
+  };
+  lblSouborL = summary("lblSouborL", 168, 8, 65, "LOG FILE:");
+  lblSoubor = summary("lblSoubor", 248, 8, 450, "Soubor");
+  lblGameTypeL = summary("lblGameTypeL", 168, 24, 65, "GAME:");
+  lblGameInfo = summary("lblGameInfo", 248, 24, 450, "Game");
+  lblMapname = summary("lblMapname", 168, 40, 65, "MAPNAME:");
+  lblGameInfoMapname = summary("lblGameInfoMapname", 248, 40, 450, "Mapname");
+  lblPocHracuL = summary("lblPocHracuL", 168, 56, 65, "PLAYERS #:");
+  lblPocHracu = summary("lblPocHracu", 248, 56, 450, "PocHracu");
+  lblTimeL = summary("lblTimeL", 168, 72, 65, "TIME:");
+  lblTime = summary("lblTime", 248, 72, 450, "Time");
+
+  // Table header. The four number captions are a pixel taller than the
+  // rows; they reach under the first row's text boxes.
+  lblJmeno = MakeLabel(this, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16), QStringLiteral("Name"), regular9,
+                       onMaroon, true, Qt::AlignLeft);
+  const auto header = [&](const char* name, int left, int width, const char* caption, const char* tip) {
+    QLabel* label = MakeLabel(this, QString::fromLatin1(name), QRect(left, 96, width, 17),
+                              QString::fromLatin1(caption), regular9, onMaroon, true, Qt::AlignHCenter);
+    label->setToolTip(QString::fromLatin1(tip));
+    return label;
+  };
+  lblKills = header("lblKills", 730, 25, "Kills", "Kills (without suicides and deaths by fall)");
+  lblDeaths = header("lblDeaths", 757, 25, "Dths", "Deaths");
+  lblScore = header("lblScore", 784, 25, "Score", "Kills - Deaths");
+  lblFPM = header("lblFPM", 811, 35, "F/min.", "Frags per minute");
+
+  lblHrac.reserve(kRows);
+  for (int k = 1; k <= kRows; ++k) {
+    lblHrac.append(MakeLabel(this, Member("lblHrac", k), QRect(ColumnLeft(k), 96, kCellWidth, 16),
+                             QStringLiteral("000"), regular9, onMaroon, true, Qt::AlignHCenter));
+  }
+
+  // Matrix cell k is row (k - 1) / 32 + 1, column (k - 1) % 32 + 1; its row
+  // colour follows the table row beside it.
+  const QPalette oddCell = LabelPalette(base, kWindowText, kLightGrey);
+  const QPalette evenCell = LabelPalette(base, kWindowText, kWhite);
+  lblFragy.reserve(kRows * kRows);
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kRows; ++c) {
+      const int k = kRows * (r - 1) + c;
+      lblFragy.append(MakeLabel(this, Member("lblFragy", k), QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight),
+                                QString(), regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));
+    }
+  }
+
+  // Bottom band, between the two arrow buttons.
+  lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QStringLiteral("# Hra"), bold11,
+                     onPicture, false, Qt::AlignHCenter);
+}
+
+void frmMain::CreateTextBoxes() {
+  const QPalette base = palette();
+  const QFont regular9 = TahomaFont(9, false);
+  const QFont bold9 = TahomaFont(9, true);
+
+  struct Column {
+    ControlArray<QLineEdit>* array;
+    const char* name;
+    int left;
+    int width;
+    const QFont* font;
+    QColor text;
+    QColor evenBackground;  // odd rows are light grey
+    Qt::Alignment align;
+    const char* placeholder;
+  };
+  const Column columns[] = {
+      {&txtJmeno, "txtJmeno", 8, 140, &regular9, kWindowText, kWhite, Qt::AlignLeft, "12345678901234567890Dromlin"},
+      {&txtKills, "txtKills", 730, 25, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "K"},
+      {&txtDeaths, "txtDeaths", 757, 25, &bold9, kDarkGrey, kWindowBackground, Qt::AlignHCenter, "D"},
+      {&txtScore, "txtScore", 784, 25, &bold9, kGreen, kWindowBackground, Qt::AlignHCenter, "S"},
+      {&txtFPM, "txtFPM", 811, 35, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "S"},
+  };
+
+  for (const Column& column : columns) {
+    const QPalette odd = TextBoxPalette(base, column.text, kLightGrey);
+    const QPalette even = TextBoxPalette(base, column.text, column.evenBackground);
+    const QString placeholder = QString::fromLatin1(column.placeholder);
+    column.array->reserve(kRows);
+    for (int k = 1; k <= kRows; ++k) {
+      column.array->append(MakeTextBox(this, Member(column.name, k),
+                                       QRect(column.left, RowTop(k), column.width, kRowHeight), placeholder,
+                                       *column.font, k % 2 == 1 ? odd : even, column.align));
+    }
+  }
+  txtKills(1)->setText(QStringLiteral("999"));
+}
+
+void frmMain::CreateButtons() {
+  const QColor buttonFace = palette().color(QPalette::Button);
+
+  // Created in Tab order: open, previous, next, restart.
+  cmdOpenFile = MakeButton(this, QStringLiteral("cmdOpenFile"), QRect(16, 16, 150, 67), TahomaFont(13, true),
+                           kDarkRed, QStringLiteral(":/fragtally/open.jpg"),
+                           QStringLiteral(":/fragtally/open_pressed.jpg"), QStringLiteral("Open server log file"));
+  cmdHraPred = MakeButton(this, QStringLiteral("cmdHraPred"), QRect(8, 629, 57, 28), TahomaFont(13, true), buttonFace,
+                          QStringLiteral(":/fragtally/previous.jpg"), QString(), QStringLiteral("Previous game"));
+  cmdHraDalsi = MakeButton(this, QStringLiteral("cmdHraDalsi"), QRect(790, 629, 57, 28), TahomaFont(13, true),
+                           buttonFace, QStringLiteral(":/fragtally/next.jpg"), QString(), QStringLiteral("Next game"));
+  cmdRestart = MakeButton(this, QStringLiteral("cmdRestart"), QRect(744, 16, 102, 67), TahomaFont(11, true),
+                          buttonFace, QStringLiteral(":/fragtally/reset.jpg"),
+                          QStringLiteral(":/fragtally/reset_pressed.jpg"), QStringLiteral("Restart program"));
+
+  setTabOrder(cmdOpenFile, cmdHraPred);
+  setTabOrder(cmdHraPred, cmdHraDalsi);
+  setTabOrder(cmdHraDalsi, cmdRestart);
+
+  cmdOpenFile->setVisible(true);
+  cmdOpenFile->setFocus();
+}
