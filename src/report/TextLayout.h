@@ -16,9 +16,12 @@ inline size_t DisplayWidth(std::string_view utf8) {
 }
 
 // Control characters would break the columns (a CR sends the cursor back),
-// so they are shown as C escapes; everything else stays as it is.
+// so they are shown as C escapes; everything else stays as it is. The CR
+// that every name of a CR LF log ends with is the line end, not part of the
+// name, and is left out.
 inline std::string Printable(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (!utf8.empty() && utf8.back() == '\r') utf8.remove_suffix(1);
   std::string out;
   out.reserve(utf8.size());
   for (unsigned char c : utf8) {

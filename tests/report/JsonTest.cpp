@@ -99,13 +99,16 @@ TEST_F(ReportOf, ViewTextsUseTheGivenDecimalSeparator) {
 
 TEST_F(ReportOf, LogBytesAreDecodedAndEscaped) {
   std::string log = kWorkedExample;
-  log.replace(log.find("J;7f3a;5;Anna"), 13, "J;7f3a;5;^1Dvo\xF8\xE1k\r");
+  log.replace(log.find("J;7f3a;5;Anna"), 13, "J;7f3a;5;^1Dvo\xF8\xE1k\t\r");
   const std::string text = Write(WriteJson, log);
-  EXPECT_NE(text.find(R"("name":"^1Dvořák\r")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("name":"^1Dvořák\t\r")"), std::string::npos) << text;
   Json row = Json::parse(text)["games"][0]["view"]["rows"][0];
-  EXPECT_EQ(row["name"], " 01 Dvořák\r");
-  // The text report shows the CR instead of letting it wreck the columns.
-  EXPECT_NE(Write(WriteText, log).find(" 01 Dvořák\\r"), std::string::npos);
+  EXPECT_EQ(row["name"], " 01 Dvořák\t\r");
+  // The text report shows a tab instead of letting it wreck the columns, and
+  // leaves out the CR of the line end.
+  const std::string report = Write(WriteText, log);
+  EXPECT_NE(report.find(" 01 Dvořák\\t "), std::string::npos) << report;
+  EXPECT_EQ(report.find("\\r"), std::string::npos) << report;
 }
 
 TEST_F(ReportOf, GamesWithoutATable) {

@@ -49,7 +49,9 @@ TEST(ReportOptions, ParsesArgumentLists) {
     SCOPED_TRACE(shown);
     ParsedArguments parsed = ParseArguments(c.args);
     EXPECT_EQ(parsed.action, c.action);
-    if (c.action == Action::UsageError) EXPECT_FALSE(parsed.error.empty());
+    if (c.action == Action::UsageError) {
+      EXPECT_FALSE(parsed.error.empty());
+    }
     if (c.action != Action::Run) continue;
     EXPECT_EQ(parsed.options.mode, c.mode);
     EXPECT_EQ(parsed.options.encoding, c.encoding);
@@ -92,7 +94,9 @@ TEST(ReportOptions, ExitStatusOfArgumentLists) {
       EXPECT_EQ(out.str(), "");
       EXPECT_FALSE(err.str().empty());
     }
-    if (c.status == kExitUsage) EXPECT_NE(err.str().find("usage: fragtally-report"), std::string::npos);
+    if (c.status == kExitUsage) {
+      EXPECT_NE(err.str().find("usage: fragtally-report"), std::string::npos);
+    }
   }
   std::remove(log.c_str());
 }
