@@ -15,6 +15,7 @@
 #include "ControlArray.h"
 #include "GameTables.h"
 #include "ImageView.h"
+#include "Levelshots.h"
 #include "PictureButton.h"
 #include "Shape.h"
 
@@ -66,7 +67,10 @@ class frmMain : public QWidget {
   fragtally::GameTables tables;
   QPixmap DefaultLevelshot;
 
-  // The results view of the current game is added here (VysledkyHry).
+  // Shows game tables.CurrentGame: header, navigation, player table and kill
+  // matrix. It only sets texts, colours, tool tips, pictures and visibility
+  // of the existing controls.
+  void VysledkyHry();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -81,4 +85,5 @@ class frmMain : public QWidget {
   void CreateButtons();
 
   QPixmap background_;
+  LevelshotCache levelshots_;
 };
