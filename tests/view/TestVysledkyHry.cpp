@@ -1,0 +1,284 @@
+// The results view: what the window shows for a game, checked against the
+// analysis core's results for the same small logs.
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+
+#include "AnalyzeLog.h"
+#include "GameResults.h"
+#include "frmMain.h"
+
+namespace {
+
+std::string Game(std::string_view type, int players, std::string_view map = "harbor", std::string_view end = "9:55") {
+  std::string log = "  3:07 InitGame: \\g_gametype\\" + std::string(type) + "\\gamename\\Arena\\mapname\\" +
+                    std::string(map) + "\\\n";
+  for (int id = 0; id < players; ++id) log += "  3:09 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
+  if (!end.empty()) log += "  " + std::string(end) + " ShutdownGame:\n";
+  return log;
+}
+
+std::string Kill(int victim, int attacker) {
+  return "  4:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) + ";b;A;gun;10;MOD_RIFLE;head\n";
+}
+
+}  // namespace
+
+class TestVysledkyHry : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void showsTheCoreResults();
+  void navigationButtons_data();
+  void navigationButtons();
+  void playerCounts_data();
+  void playerCounts();
+  void steppingToFewerPlayersHidesTheRest();
+  void rowTexts();
+  void gameWithoutEnd();
+  void levelshots();
+  void fileNameOfTheLog();
+
+ private:
+  void Open(const std::string& log);
+  bool Visible(QWidget* w) const { return w->isVisibleTo(window_.get()); }
+
+  std::unique_ptr<frmMain> window_;
+  QTemporaryDir dir_;
+};
+
+void TestVysledkyHry::init() {
+  window_ = std::make_unique<frmMain>();
+  window_->DefaultLevelshot = window_->imgLevelshot->picture();
+  window_->tables.AppPath = dir_.path().toStdString();
+}
+
+void TestVysledkyHry::Open(const std::string& log) {
+  const QString path = dir_.filePath("games_mp.log");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(log.data(), static_cast<qint64>(log.size()));
+  file.close();
+  window_->tables.LogPath = path.toStdString();
+  fragtally::AnalyzeLog(window_->tables, log, static_cast<int64_t>(log.size()));
+  window_->tables.CurrentGame = 1;
+  window_->VysledkyHry();
+}
+
+void TestVysledkyHry::showsTheCoreResults() {
+  std::string log = Game("tdm", 3);
+  log.insert(log.find("  9:55"), Kill(2, 0) + Kill(2, 0) + Kill(0, 1) + Kill(1, 1));
+  Open(log);
+  frmMain& w = *window_;
+  fragtally::GameTables copy = w.tables;
+  const fragtally::GameView view = fragtally::ComputeGameResults(copy, 1, "games_mp.log", '.').view;
+
+  QCOMPARE(w.lblSouborL->text(), QString("LOG FILE:"));
+  QCOMPARE(w.lblSoubor->text(), QString("games_mp.log"));
+  QCOMPARE(w.lblGameInfo->text(), QString::fromStdString(view.game_info));
+  QCOMPARE(w.lblGameInfoMapname->text(), QString("harbor"));
+  QCOMPARE(w.lblPocHracu->text(), QString("3"));
+  QCOMPARE(w.lblTime->text(), QString::fromStdString(view.time));
+  QCOMPARE(w.lblHra->text(), QString("Games in log: 1/1"));
+  QCOMPARE(w.lblJmeno->text(), QString(" ID Name"));
+  QVERIFY(w.tables.game(1).GameLength.has_value());
+  for (int s = 1; s <= 3; ++s) {
+    const fragtally::RowView& row = view.rows[static_cast<size_t>(s - 1)];
+    QCOMPARE(w.txtJmeno(s)->text(), QString::fromStdString(row.name));
+    QCOMPARE(w.txtJmeno(s)->toolTip(), QString::fromStdString(row.tooltip));
+    QCOMPARE(w.txtKills(s)->text(), QString::fromStdString(row.kills));
+    QCOMPARE(w.txtDeaths(s)->text(), QString::fromStdString(row.deaths));
+    QCOMPARE(w.txtScore(s)->text(), QString::fromStdString(row.score));
+    QCOMPARE(w.txtScore(s)->palette().color(QPalette::Text), QColor(row.score_colour));
+    QCOMPARE(w.txtFPM(s)->text(), QString::fromStdString(row.fpm));
+    for (int v = 1; v <= 32; ++v) {
+      QCOMPARE(w.lblFragy(32 * (s - 1) + v)->text(), QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]));
+    }
+  }
+  QCOMPARE(w.lblFragy(3)->text(), QString("2"));  // slot 1 killed slot 3 twice
+  QCOMPARE(w.lblFragy(32 + 2)->text(), QString());  // killing oneself is a death, never a frag
+  QCOMPARE(w.txtKills(2)->text(), QString("1"));
+  QCOMPARE(w.txtScore(3)->text(), QString("-2"));
+  for (int i = 1; i <= 32; ++i) {
+    QCOMPARE(w.lblHrac(i)->text(), QString::number(i));
+    QVERIFY(Visible(w.lblHrac(i)));
+  }
+}
+
+void TestVysledkyHry::navigationButtons_data() {
+  QTest::addColumn<int>("games");
+  QTest::addColumn<int>("current");
+  QTest::addColumn<bool>("previous");
+  QTest::addColumn<bool>("next");
+  QTest::newRow("1 of 1") << 1 << 1 << false << false;
+  QTest::newRow("1 of 5") << 5 << 1 << false << true;
+  QTest::newRow("3 of 5") << 5 << 3 << true << true;
+  QTest::newRow("5 of 5") << 5 << 5 << true << false;
+}
+
+void TestVysledkyHry::navigationButtons() {
+  QFETCH(int, games);
+  QFETCH(int, current);
+  QFETCH(bool, previous);
+  QFETCH(bool, next);
+  std::string log;
+  for (int i = 0; i < games; ++i) log += Game("dm", 2);
+  Open(log);
+  window_->tables.CurrentGame = current;
+  window_->VysledkyHry();
+  QCOMPARE(Visible(window_->cmdHraPred), previous);
+  QCOMPARE(Visible(window_->cmdHraDalsi), next);
+  QCOMPARE(window_->lblHra->text(), QString("Games in log: %1/%2").arg(current).arg(games));
+}
+
+void TestVysledkyHry::playerCounts_data() {
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<int>("players");
+  QTest::addColumn<QString>("gameInfo");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("none, sd") << "sd" << 0 << "GAME: Arena (Search and Destroy)" << "No players...";
+  QTest::newRow("32, SD") << "SD" << 32 << "GAME: Arena ()" << "32";
+  QTest::newRow("33, koth") << "koth" << 33 << "GAME: Arena ()" << "Too many players... (33>32)";
+}
+
+void TestVysledkyHry::playerCounts() {
+  QFETCH(QString, type);
+  QFETCH(int, players);
+  QFETCH(QString, gameInfo);
+  QFETCH(QString, caption);
+  Open(Game(type.toStdString(), players));
+  frmMain& w = *window_;
+  QCOMPARE(w.lblGameInfo->text(), gameInfo);
+  QCOMPARE(w.lblPocHracu->text(), caption);
+  const bool table = players >= 1 && players <= 32;
+  QCOMPARE(Visible(w.shpPozadi), table);
+  QCOMPARE(Visible(w.lblJmeno), table);
+  QCOMPARE(Visible(w.lblFPM), table);
+  for (int k = 1; k <= 32; ++k) {
+    QCOMPARE(Visible(w.txtJmeno(k)), table && k <= players);
+    QCOMPARE(Visible(w.lblHrac(k)), table);
+  }
+  int shownCells = 0;
+  for (QLabel* cell : w.lblFragy) shownCells += Visible(cell) ? 1 : 0;
+  QCOMPARE(shownCells, table ? 32 * players : 0);
+  for (QWidget* header : {static_cast<QWidget*>(w.lblSouborL), static_cast<QWidget*>(w.imgLevelshot),
+                          static_cast<QWidget*>(w.shpStin), static_cast<QWidget*>(w.lblTime),
+                          static_cast<QWidget*>(w.lblHra), static_cast<QWidget*>(w.lblPocHracu)}) {
+    QVERIFY2(Visible(header), qPrintable(header->objectName()));
+  }
+}
+
+void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
+  std::string ten = Game("dm", 10);
+  ten.insert(ten.find("  9:55"), Kill(0, 9) + Kill(9, 8));
+  Open(ten + Game("dm", 3) + Game("dm", 0));
+  frmMain& w = *window_;
+  const QString oldName = w.txtJmeno(10)->text();
+  QCOMPARE(w.lblFragy(32 * 9 + 1)->text(), QString("1"));
+
+  w.tables.CurrentGame = 2;
+  w.VysledkyHry();
+  for (int r = 1; r <= 32; ++r) {
+    QCOMPARE(Visible(w.txtJmeno(r)), r <= 3);
+    QCOMPARE(Visible(w.txtFPM(r)), r <= 3);
+    for (int c = 1; c <= 32; ++c) {
+      QLabel* cell = w.lblFragy(32 * (r - 1) + c);
+      QCOMPARE(Visible(cell), r <= 3);
+      if (r > 3) QVERIFY(cell->text().isEmpty());
+    }
+  }
+  QCOMPARE(w.txtJmeno(10)->text(), oldName);  // hidden rows keep their texts
+
+  // A game without players hides the table, but the panel behind it stays.
+  w.tables.CurrentGame = 3;
+  w.VysledkyHry();
+  QVERIFY(Visible(w.shpPozadi));
+  QVERIFY(!Visible(w.lblJmeno));
+  QCOMPARE(w.lblJmeno->text(), QString(" ID Name"));
+}
+
+void TestVysledkyHry::rowTexts() {
+  Open("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n"
+       "  0:00 J;0;1;^1Red^7Fox\n"
+       "  0:00 J;0;2;Dvo\xF8\xE1k\n" +
+       Kill(2, 1) + "  0:00 Q;0;1;x\n  5:00 ShutdownGame:\n");
+  frmMain& w = *window_;
+  QCOMPARE(w.txtJmeno(1)->text(), QString(" 01 RedFox"));
+  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("0:00 ~ 0:00 (00:00:00)"));
+  QCOMPARE(w.txtFPM(1)->text(), QString("0,00"));
+  QCOMPARE(w.txtScore(1)->text(), QString("+1"));
+  QCOMPARE(w.txtScore(1)->palette().color(QPalette::Text), QColor(0, 128, 0));
+  QCOMPARE(w.txtJmeno(2)->text(), QString::fromUtf8(" 02 Dvořák"));
+  QCOMPARE(w.txtJmeno(2)->toolTip(), QString("0:00 ~ 5:00 (00:05:00)"));
+  QCOMPARE(w.txtScore(2)->text(), QString("-1"));
+  QCOMPARE(w.txtScore(2)->palette().color(QPalette::Text), QColor(192, 0, 0));
+  QCOMPARE(w.txtKills(2)->text(), QString());
+  QCOMPARE(w.txtDeaths(2)->text(), QString("1"));
+}
+
+void TestVysledkyHry::gameWithoutEnd() {
+  Open(Game("tdm", 1, "harbor", "") + Kill(5, -1));
+  frmMain& w = *window_;
+  QCOMPARE(w.lblTime->text(), QString("--:--:-- (3:07~)"));
+  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~  (--:--:--)"));
+  QCOMPARE(w.txtFPM(1)->text(), QString());
+  QCOMPARE(w.txtJmeno(2)->text(), QString(" 02 "));  // a slot opened by a kill line has no name
+}
+
+void TestVysledkyHry::levelshots() {
+  frmMain& w = *window_;
+  const QString folder = dir_.filePath("levelshots");
+  auto picture = [&] { return w.imgLevelshot->picture(); };
+  const std::string log = Game("dm", 1, "harbor") + Game("dm", 1, "nowhere") + Game("dm", 1, "../escape") +
+                          Game("dm", 1, "MP_Quarry") + Game("dm", 1, "broken");
+
+  // Without the folder the picture is left alone.
+  w.tables.LevelshotsFound = false;
+  Open(log);
+  QCOMPARE(picture().cacheKey(), w.DefaultLevelshot.cacheKey());
+
+  QVERIFY(QDir().mkpath(folder));
+  QImage harbor(64, 32, QImage::Format_RGB32);
+  harbor.fill(Qt::blue);
+  QVERIFY(harbor.save(folder + "/harbor.jpg"));
+  QImage quarry(40, 40, QImage::Format_RGB32);
+  quarry.fill(Qt::green);
+  QVERIFY(quarry.save(folder + "/mp_quarry.jpg"));
+  QFile broken(folder + "/broken.jpg");
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture");
+  broken.close();
+  QImage outside(30, 30, QImage::Format_RGB32);
+  outside.fill(Qt::red);
+  QVERIFY(outside.save(dir_.filePath("escape.jpg")));
+
+  w.tables.LevelshotsFound = true;
+  struct Step {
+    int game;
+    QSize size;  // of the picture shown; the default placeholder is 150 x 80
+  } steps[] = {
+      {1, {64, 32}}, {2, {150, 80}}, {1, {64, 32}}, {3, {150, 80}}, {4, {40, 40}}, {5, {150, 80}},
+  };
+  for (const Step& step : steps) {
+    w.tables.CurrentGame = step.game;
+    w.VysledkyHry();
+    QCOMPARE(picture().size(), step.size);
+    QCOMPARE(w.imgLevelshot->size(), QSize(152, 82));
+  }
+}
+
+void TestVysledkyHry::fileNameOfTheLog() {
+  Open(Game("dm", 1));
+  QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
+  QFile::remove(QString::fromStdString(window_->tables.LogPath));
+  window_->VysledkyHry();
+  QCOMPARE(window_->lblSoubor->text(), QString());  // no file there any more
+}
+
+QTEST_MAIN(TestVysledkyHry)
+#include "TestVysledkyHry.moc"
