@@ -1,0 +1,475 @@
+// The program shell: start-up, the open-log dialog and the four commands,
+// with the file dialog replaced by a double that answers a set path.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <string>
+#include <unistd.h>
+
+#include "AppShell.h"
+#include "Funkce.h"
+#include "frmFileDialog.h"
+#include "frmMain.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("Fragtally by Dromlin (www.dromlin.example) ver. 0.84");
+
+std::string Game(const std::string& map, int players, int kills = 0) {
+  std::string log = "  1:00 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\" + map + "\\\n";
+  for (int id = 0; id < players; ++id) log += "  1:02 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
+  for (int k = 0; k < kills; ++k) {
+    log += "  2:00 K;0;" + std::to_string(k % players) + ";a;V;0;" + std::to_string((k + 1) % players) +
+           ";b;A;gun;10;MOD_RIFLE;head\n";
+  }
+  return log + "  9:00 ShutdownGame:\n";
+}
+
+// What the dialog double saw on its last call.
+struct DialogCall {
+  int calls = 0;
+  QPointer<QWidget> owner;
+  bool ownerIsFileDialogWindow = false;
+  QString title, folder, filter;
+};
+
+// Finds the first visible top-level widget of type T, waiting for it.
+template <typename T>
+T* WaitForTopLevel() {
+  T* found = nullptr;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) found = t;
+        }
+        return found != nullptr;
+      },
+      5000);
+  return shown ? found : nullptr;
+}
+
+}  // namespace
+
+class TestAppShell : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void filterConversion_data();
+  void filterConversion();
+  void startUp();
+  void realDialogSettings();
+  void cancelChangesNothing();
+  void steppingThroughGames();
+  void logsWithoutGames_data();
+  void logsWithoutGames();
+  void restartThenSecondLog();
+  void progressDuringPass();
+  void restartDuringPass();
+  void closeDuringPass();
+  void unreadableFile_data();
+  void unreadableFile();
+  void droppedLogOpens();
+  void realLog();
+
+ private:
+  QString Write(const QString& name, const std::string& text);
+  // Answers the next dialog with path, then clicks the open button.
+  void OpenThroughDialog(const QString& path);
+  bool Visible(QWidget* w) const { return w->isVisibleTo(shell_->window()); }
+  void ExpectStartState(frmMain* w);
+
+  QTemporaryDir dir_;
+  QString bigLog_;
+  std::unique_ptr<AppShell> shell_;
+  DialogCall dialog_;
+  QString answer_;
+};
+
+QString TestAppShell::Write(const QString& name, const std::string& text) {
+  const QString path = dir_.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+  file.write(text.data(), static_cast<qint64>(text.size()));
+  return path;
+}
+
+void TestAppShell::initTestCase() {
+  QVERIFY(dir_.isValid());
+  // Long enough for the pass to run many progress ticks even unoptimised.
+  std::string big;
+  while (big.size() < (6u << 20)) big += Game("mp_big", 30, 2000);
+  bigLog_ = Write("big.log", big);
+  QVERIFY(!bigLog_.isEmpty());
+}
+
+void TestAppShell::init() {
+  dialog_ = {};
+  answer_.clear();
+  SetOpenDialogForTesting([this](QWidget* owner, const QString& title, const QString& folder, const QString& filter) {
+    ++dialog_.calls;
+    dialog_.owner = owner;
+    dialog_.ownerIsFileDialogWindow = qobject_cast<frmFileDialog*>(owner) != nullptr && owner->isHidden();
+    dialog_.title = title;
+    dialog_.folder = folder;
+    dialog_.filter = filter;
+    return answer_;
+  });
+  shell_ = std::make_unique<AppShell>();
+  shell_->Start();
+  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
+}
+
+void TestAppShell::cleanup() {
+  shell_.reset();
+  SetOpenDialogForTesting({});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestAppShell::OpenThroughDialog(const QString& path) {
+  answer_ = path;
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+}
+
+void TestAppShell::ExpectStartState(frmMain* w) {
+  QVERIFY(w->isVisible());
+  QCOMPARE(w->windowTitle(), kCaption);
+  QVERIFY(w->cmdOpenFile->isVisibleTo(w));
+  for (QWidget* hidden : {static_cast<QWidget*>(w->cmdRestart), static_cast<QWidget*>(w->cmdHraPred),
+                          static_cast<QWidget*>(w->cmdHraDalsi), static_cast<QWidget*>(w->lblSoubor),
+                          static_cast<QWidget*>(w->lblSouborL), static_cast<QWidget*>(w->lblHra)}) {
+    QVERIFY2(!hidden->isVisibleTo(w), qPrintable(hidden->objectName()));
+  }
+  QCOMPARE(w->tables.GameCount, 0);
+  QCOMPARE(w->tables.LogPath, std::string());
+}
+
+void TestAppShell::filterConversion_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("closed");
+  QTest::addColumn<QString>("qtFilter");
+  QTest::newRow("the program's filter") << "server LOG file (*.log)|*.log"
+                                        << "server LOG file (*.log)|*.log|"
+                                        << "server LOG file (*.log)";
+  QTest::newRow("already closed") << "server LOG file (*.log)|*.log|"
+                                  << "server LOG file (*.log)|*.log|"
+                                  << "server LOG file (*.log)";
+  QTest::newRow("patterns not in the description") << "Logs|*.log;*.txt"
+                                                   << "Logs|*.log;*.txt|"
+                                                   << "Logs (*.log *.txt)";
+  QTest::newRow("two entries") << "Logs (*.log)|*.log|All files|*.*"
+                               << "Logs (*.log)|*.log|All files|*.*|"
+                               << "Logs (*.log);;All files (*.*)";
+  QTest::newRow("description names other patterns") << "Logs (*.txt)|*.log"
+                                                     << "Logs (*.txt)|*.log|"
+                                                     << "Logs (*.txt) (*.log)";
+  QTest::newRow("no description") << "|*.log" << "|*.log|" << "(*.log)";
+  QTest::newRow("description without pattern") << "Logs" << "Logs|" << "";
+  QTest::newRow("empty") << "" << "|" << "";
+}
+
+void TestAppShell::filterConversion() {
+  QFETCH(QString, filter);
+  QFETCH(QString, closed);
+  QFETCH(QString, qtFilter);
+  CloseFilterList(filter);
+  QCOMPARE(filter, closed);
+  QCOMPARE(QtFilterFromList(filter), qtFilter);
+}
+
+void TestAppShell::startUp() {
+  frmMain* w = shell_->window();
+  ExpectStartState(w);
+  QCOMPARE(w->tables.VersionText, std::string("0.84"));
+  const QString appPath = QString::fromStdString(w->tables.AppPath);
+  QCOMPARE(appPath, QCoreApplication::applicationDirPath());
+  QVERIFY(!appPath.endsWith('/'));
+  QVERIFY(!w->DefaultLevelshot.isNull());
+  QCOMPARE(w->DefaultLevelshot.toImage(), w->imgLevelshot->picture().toImage());
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdOpenFile));
+}
+
+void TestAppShell::realDialogSettings() {
+  // The real dialog, closed by a timer once it shows: title, folder, the one
+  // filter entry, existing files only, and the hidden owner as its parent.
+  SetOpenDialogForTesting({});
+  QString title, folder;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+  QPointer<QWidget> owner;
+  bool ownerHidden = false;
+  QTimer::singleShot(0, this, [&] {
+    QFileDialog* dialog = WaitForTopLevel<QFileDialog>();
+    if (!dialog) return;
+    title = dialog->windowTitle();
+    folder = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    mode = dialog->fileMode();
+    accept = dialog->acceptMode();
+    owner = dialog->parentWidget();
+    ownerHidden = owner && owner->isHidden();
+    dialog->reject();
+  });
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+  QCOMPARE(title, QString("Open LOG file"));
+  QCOMPARE(folder, QCoreApplication::applicationDirPath());
+  QCOMPARE(filters, QStringList{"server LOG file (*.log)"});
+  QCOMPARE(mode, QFileDialog::ExistingFile);
+  QCOMPARE(accept, QFileDialog::AcceptOpen);
+  QVERIFY(ownerHidden);
+  QVERIFY(owner.isNull());  // the owner window is gone after the dialog
+  ExpectStartState(shell_->window());
+}
+
+void TestAppShell::cancelChangesNothing() {
+  OpenThroughDialog(QString());
+  QCOMPARE(dialog_.calls, 1);
+  QVERIFY(dialog_.ownerIsFileDialogWindow);
+  QVERIFY(dialog_.owner.isNull());  // destroyed after the dialog
+  QCOMPARE(dialog_.title, QString("Open LOG file"));
+  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->window()->tables.AppPath));
+  QCOMPARE(dialog_.filter, QString("server LOG file (*.log)"));
+  ExpectStartState(shell_->window());
+
+  // The open button still works after a cancel.
+  OpenThroughDialog(Write("one.log", Game("mp_one", 2)));
+  QCOMPARE(dialog_.calls, 2);
+  QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
+}
+
+void TestAppShell::steppingThroughGames() {
+  OpenThroughDialog(Write("four.log", Game("mp_a", 2) + Game("mp_b", 3) + Game("mp_c", 4) + Game("mp_d", 5)));
+  frmMain* w = shell_->window();
+  QVERIFY(!Visible(w->cmdOpenFile));
+  QVERIFY(Visible(w->cmdRestart));
+  QCOMPARE(w->lblSouborL->text(), QString("LOG FILE:"));
+  QCOMPARE(w->lblSoubor->text(), QString("four.log"));
+
+  const char* maps[] = {"mp_a", "mp_b", "mp_c", "mp_d"};
+  auto expectGame = [&](int g) {
+    QCOMPARE(w->tables.CurrentGame, g);
+    QCOMPARE(w->lblHra->text(), QString("Games in log: %1/4").arg(g));
+    QCOMPARE(w->lblGameInfoMapname->text(), QString(maps[g - 1]));
+    QCOMPARE(w->lblPocHracu->text(), QString::number(g + 1));
+    QCOMPARE(Visible(w->cmdHraPred), g > 1);
+    QCOMPARE(Visible(w->cmdHraDalsi), g < 4);
+  };
+  expectGame(1);
+  for (int g = 2; g <= 4; ++g) {
+    QTest::mouseClick(w->cmdHraDalsi, Qt::LeftButton);
+    expectGame(g);
+  }
+  for (int g = 3; g >= 1; --g) {
+    QTest::mouseClick(w->cmdHraPred, Qt::LeftButton);
+    expectGame(g);
+  }
+}
+
+void TestAppShell::logsWithoutGames_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("no InitGame line") << "  0:01 J;0;1;Early\n  0:02 K;0;1;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n";
+  QTest::newRow("empty file") << "";
+}
+
+void TestAppShell::logsWithoutGames() {
+  QFETCH(QString, text);
+  OpenThroughDialog(Write("nogames.log", text.toStdString()));
+  frmMain* w = shell_->window();
+  QCOMPARE(w->tables.GameCount, 0);
+  QCOMPARE(w->tables.CurrentGame, 1);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/0"));
+  QCOMPARE(w->lblSoubor->text(), QString("nogames.log"));
+  QCOMPARE(w->lblGameInfoMapname->text(), QString());
+  QVERIFY(!Visible(w->cmdHraPred));
+  QVERIFY(!Visible(w->cmdHraDalsi));
+  QVERIFY(!Visible(w->txtJmeno(1)));
+  QVERIFY(Visible(w->cmdRestart));
+}
+
+void TestAppShell::restartThenSecondLog() {
+  OpenThroughDialog(Write("first.log", Game("mp_first", 6, 10) + Game("mp_first2", 3)));
+  QPointer<frmMain> old = shell_->window();
+  QCOMPARE(old->lblHra->text(), QString("Games in log: 1/2"));
+
+  QTest::mouseClick(old->cmdRestart, Qt::LeftButton);
+  frmMain* w = shell_->window();
+  QVERIFY(w != old);
+  QVERIFY(old.isNull() || old->isHidden());
+  QTRY_VERIFY(old.isNull());
+  QVERIFY(QTest::qWaitForWindowExposed(w));
+  ExpectStartState(w);
+  QCOMPARE(w->tables.VersionText, std::string("0.84"));
+  QCOMPARE(QString::fromStdString(w->tables.AppPath), QCoreApplication::applicationDirPath());
+  QVERIFY(!w->DefaultLevelshot.isNull());
+
+  OpenThroughDialog(Write("second.log", Game("mp_second", 2, 1)));
+  QCOMPARE(w->tables.GameCount, 1);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
+  QCOMPARE(w->lblSoubor->text(), QString("second.log"));
+  QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_second"));
+  QCOMPARE(w->lblPocHracu->text(), QString("2"));
+  QVERIFY(!Visible(w->txtJmeno(3)));  // the first log's six players are gone
+  QCOMPARE(w->lblFragy(2)->text(), QString());
+  QCOMPARE(w->lblFragy(32 + 1)->text(), QString("1"));
+}
+
+void TestAppShell::progressDuringPass() {
+  // The window's state as the pass lets it process events: the labels, the
+  // buttons, and the percentages shown one after the other.
+  frmMain* w = shell_->window();
+  QStringList seen;
+  bool buttonsSwapped = true;
+  QTimer sampler;
+  connect(&sampler, &QTimer::timeout, this, [&] {
+    if (!shell_->analysing()) return;
+    if (w->lblSouborL->text() != "ANALYZING:" || !Visible(w->lblSouborL) || !Visible(w->lblSoubor)) {
+      seen.append("labels wrong: " + w->lblSouborL->text());
+    }
+    buttonsSwapped = buttonsSwapped && !Visible(w->cmdOpenFile) && Visible(w->cmdRestart);
+    if (seen.isEmpty() || seen.last() != w->lblSoubor->text()) seen.append(w->lblSoubor->text());
+  });
+  sampler.start(0);
+  OpenThroughDialog(bigLog_);
+  sampler.stop();
+
+  // A fast build may finish the pass within the first 16 ms.
+  QVERIFY(!seen.isEmpty());
+  QCOMPARE(seen.first(), QString("00%"));
+  QVERIFY(buttonsSwapped);
+  int last = -1;
+  for (const QString& text : seen) {
+    QVERIFY2(QRegularExpression("^\\d\\d%$").match(text).hasMatch(), qPrintable(text));
+    const int percent = text.left(2).toInt();
+    QVERIFY2(percent >= last && percent < 100, qPrintable(seen.join(' ')));
+    last = percent;
+  }
+  QCOMPARE(w->lblSouborL->text(), QString("LOG FILE:"));
+  QCOMPARE(w->lblSoubor->text(), QString("big.log"));
+}
+
+void TestAppShell::restartDuringPass() {
+  QPointer<frmMain> old = shell_->window();
+  // Lands in the pass's first look at the window's events.
+  QTimer::singleShot(0, old->cmdRestart, [&] { QTest::mouseClick(old->cmdRestart, Qt::LeftButton); });
+  OpenThroughDialog(bigLog_);
+
+  frmMain* w = shell_->window();
+  QVERIFY(w != old);
+  // Deleted only once control is back in the event loop.
+  QVERIFY(old);
+  QVERIFY(old->isHidden());
+  QVERIFY(old->tables.ReadPos < 1000);  // stopped at once, not at the end
+  QVERIFY(!old->lblHra->isVisibleTo(old));  // the abandoned pass shows nothing
+  QTRY_VERIFY(old.isNull());
+  QVERIFY(QTest::qWaitForWindowExposed(w));
+  ExpectStartState(w);
+
+  OpenThroughDialog(Write("after.log", Game("mp_after", 3)));
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
+}
+
+void TestAppShell::closeDuringPass() {
+  QPointer<frmMain> old = shell_->window();
+  QTimer::singleShot(0, old, [&] { old->close(); });
+  OpenThroughDialog(bigLog_);
+
+  QVERIFY(shell_->window() == nullptr);
+  QVERIFY(!shell_->analysing());
+  QVERIFY(old);
+  QVERIFY(!old->isVisible());
+  QVERIFY(old->tables.ReadPos < 1000);
+  QVERIFY(!old->lblHra->isVisibleTo(old));
+  QTRY_VERIFY(old.isNull());
+}
+
+void TestAppShell::unreadableFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("directory") << "directory" << "Is a directory";
+  QTest::newRow("vanished") << "vanished" << "No such file or directory";
+  QTest::newRow("no permission") << "no permission" << "Permission denied";
+}
+
+void TestAppShell::unreadableFile() {
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
+  QString path;
+  if (kind == "directory") {
+    path = dir_.filePath("folder.log");
+    QVERIFY(QDir().mkpath(path));
+  } else if (kind == "vanished") {
+    path = Write("vanished.log", Game("mp_gone", 2));
+    QVERIFY(QFile::remove(path));
+  } else {
+    if (geteuid() == 0) QSKIP("root reads a file whatever its permissions");
+    path = Write("locked.log", Game("mp_locked", 2));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+  }
+
+  QString message;
+  QTimer::singleShot(0, this, [&] {
+    if (QMessageBox* box = WaitForTopLevel<QMessageBox>()) {
+      message = box->text();
+      box->accept();
+    }
+  });
+  OpenThroughDialog(path);
+  QVERIFY2(message.contains(path), qPrintable(message));
+  QVERIFY2(message.contains(reason), qPrintable(message));
+  ExpectStartState(shell_->window());
+
+  // The user can pick another file at once.
+  OpenThroughDialog(Write("good.log", Game("mp_good", 2)));
+  QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
+}
+
+void TestAppShell::droppedLogOpens() {
+  auto drop = [&](const QString& path) {
+    frmMain* w = shell_->window();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(400, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    const bool accepted = enter.isAccepted();
+    if (accepted) {
+      QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &dropped);
+    }
+    return accepted;
+  };
+  frmMain* w = shell_->window();
+  QVERIFY(drop(Write("dropped.log", Game("mp_a", 2) + Game("mp_b", 2))));
+  QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
+  QCOMPARE(w->lblSoubor->text(), QString("dropped.log"));
+
+  // One log per window: with the open button gone, a drop is refused.
+  QVERIFY(!drop(Write("another.log", Game("mp_c", 2))));
+  QTest::qWait(20);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
+}
+
+void TestAppShell::realLog() {
+  const QString path = QStringLiteral(FRAGTALLY_REAL_LOGS "/lan-test2-tdm-ctf-dom-modded.log");
+  if (!QFile::exists(path)) QSKIP("real logs not available");
+  OpenThroughDialog(path);
+  frmMain* w = shell_->window();
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/9"));
+  for (int g = 2; g <= 9; ++g) QTest::mouseClick(w->cmdHraDalsi, Qt::LeftButton);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 9/9"));
+  QVERIFY(!Visible(w->cmdHraDalsi));
+}
+
+QTEST_MAIN(TestAppShell)
+#include "TestAppShell.moc"
