@@ -48,7 +48,12 @@ QString DroppedFile(const QMimeData* mime) {
 
 AppShell::AppShell(QObject* parent) : QObject(parent) {}
 
-AppShell::~AppShell() { delete window_.data(); }
+AppShell::~AppShell() {
+  if (frmMain* w = window_) {
+    w->removeEventFilter(this);
+    delete w;
+  }
+}
 
 frmMain* AppShell::window() const { return window_.data(); }
 
@@ -89,6 +94,9 @@ void AppShell::CmdOpenFile_Click() {
   {
     // The owner exists only for the dialog and goes whatever the answer.
     const std::unique_ptr<frmFileDialog> owner = std::make_unique<frmFileDialog>();
+    // A dialog centres on its owner: the owner, never shown, sits over the
+    // main window, so the dialog opens there and not in a screen corner.
+    owner->move(window_->geometry().center() - owner->rect().center());
     QString filter = kLogFilter;
     path = ShowOpenDialog(owner.get(), filter, kDialogTitle, QString::fromStdString(window_->tables.AppPath));
   }
@@ -164,6 +172,7 @@ void AppShell::OpenLog(const QString& path) {
   }
   if (stop == Stop::Close) {
     window_ = nullptr;
+    w->removeEventFilter(this);
     w->deleteLater();
     return;
   }

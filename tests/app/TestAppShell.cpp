@@ -209,6 +209,7 @@ void TestAppShell::realDialogSettings() {
   QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
   QPointer<QWidget> owner;
   bool ownerHidden = false;
+  QPoint dialogCentre;
   QTimer::singleShot(0, this, [&] {
     QFileDialog* dialog = WaitForTopLevel<QFileDialog>();
     if (!dialog) return;
@@ -219,6 +220,7 @@ void TestAppShell::realDialogSettings() {
     accept = dialog->acceptMode();
     owner = dialog->parentWidget();
     ownerHidden = owner && owner->isHidden();
+    dialogCentre = dialog->geometry().center();
     dialog->reject();
   });
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
@@ -229,6 +231,8 @@ void TestAppShell::realDialogSettings() {
   QCOMPARE(accept, QFileDialog::AcceptOpen);
   QVERIFY(ownerHidden);
   QVERIFY(owner.isNull());  // the owner window is gone after the dialog
+  const QPoint offCentre = dialogCentre - shell_->window()->geometry().center();
+  QVERIFY2(offCentre.manhattanLength() < 40, qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
   ExpectStartState(shell_->window());
 }
 
