@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <cstdlib>
 
+#include "AnalyzeLog.h"
+#include "LogGenerator.h"
 #include "frmMain.h"
 
 static void BM_CreateAndShowMainWindow(benchmark::State& state) {
@@ -29,7 +31,7 @@ static void BM_ShowAllControls(benchmark::State& state) {
   w.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    for (QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) c->show();
+    for (QWidget* c : w.findChildren<QWidget*>()) c->show();
     QCoreApplication::processEvents();
     state.PauseTiming();
     for (QLabel* cell : w.lblFragy) cell->hide();
@@ -38,6 +40,83 @@ static void BM_ShowAllControls(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ShowAllControls)->Unit(benchmark::kMillisecond);
+
+// A generated log of games with 24 to 32 players, analysed once.
+static const std::string& GeneratedLog() {
+  static const std::string log = [] {
+    std::string text;
+    fragtally::bench::LogGenerator().Append(text, 24u << 20);
+    return text;
+  }();
+  return log;
+}
+
+
+// Two games of 32 players with many kills, and one without players.
+static std::string FullGames() {
+  std::string game = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\mp_harbor\\\n";
+  for (int id = 0; id < 32; ++id) game += "  0:01 J;0;" + std::to_string(id) + ";Player" + std::to_string(id) + "\n";
+  for (int k = 0; k < 2000; ++k) {
+    game += "  1:00 K;0;" + std::to_string(k % 32) + ";a;V;0;" + std::to_string((k * 7) % 32) + ";b;A;gun;10;MOD_RIFLE;head\n";
+  }
+  game += "  20:00 ShutdownGame:\n";
+  return game + game + "  21:00 InitGame: \\g_gametype\\dm\\mapname\\mp_harbor\\\n  22:00 ShutdownGame:\n";
+}
+
+// One display of a 32-player game after another one: arg 0 times the call
+// alone, arg 1 the call and the repaint it causes.
+static void BM_VysledkyHry32Players(benchmark::State& state) {
+  const std::string log = FullGames();
+  frmMain w;
+  w.DefaultLevelshot = w.imgLevelshot->picture();
+  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  w.show();
+  w.VysledkyHry();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    w.tables.CurrentGame = w.tables.CurrentGame % 2 + 1;
+    w.VysledkyHry();
+    if (state.range(0) == 1) QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+}
+BENCHMARK(BM_VysledkyHry32Players)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The most a display changes: from a game without players to a full table
+// and back, so all 1,200 table controls switch visibility each time.
+static void BM_VysledkyHryTableAppears(benchmark::State& state) {
+  const std::string log = FullGames();
+  frmMain w;
+  w.DefaultLevelshot = w.imgLevelshot->picture();
+  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  w.show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    w.tables.CurrentGame = w.tables.CurrentGame == 1 ? 3 : 1;
+    w.VysledkyHry();
+    if (state.range(0) == 1) QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+}
+BENCHMARK(BM_VysledkyHryTableAppears)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Stepping through 1,000 games one by one, as the next button does.
+static void BM_StepThrough1000Games(benchmark::State& state) {
+  frmMain w;
+  w.DefaultLevelshot = w.imgLevelshot->picture();
+  const std::string& log = GeneratedLog();
+  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  w.show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      w.tables.CurrentGame = i % w.tables.GameCount + 1;
+      w.VysledkyHry();
+      QCoreApplication::processEvents();
+    }
+  }
+}
+BENCHMARK(BM_StepThrough1000Games)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {

@@ -17,44 +17,39 @@ char DecimalSeparator() {
   return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
 }
 
-// Hiding and showing a thousand widgets one by one costs a round trip to
-// the X server each; with updates suspended the window repaints once.
-class UpdatesSuspended {
- public:
-  explicit UpdatesSuspended(QWidget* w) : w_(w), was_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
-  ~UpdatesSuspended() { w_->setUpdatesEnabled(was_); }
-  UpdatesSuspended(const UpdatesSuspended&) = delete;
-  UpdatesSuspended& operator=(const UpdatesSuspended&) = delete;
-
- private:
-  QWidget* w_;
-  bool was_;
-};
-
 }  // namespace
 
 void frmMain::VysledkyHry() {
-  UpdatesSuspended suspended(this);
   const int64_t g = tables.CurrentGame;
   const QFileInfo logFile(QString::fromStdString(tables.LogPath));
   const std::string logName = logFile.exists() ? logFile.fileName().toStdString() : std::string();
   const fragtally::GameResults results = fragtally::ComputeGameResults(tables, g, logName, DecimalSeparator());
   const fragtally::GameView& view = results.view;
 
-  // Table and matrix reset: only visibility; hidden rows keep their texts.
+  // Every control gets its final visibility once. A row whose controls
+  // change is switched while its band is hidden: a thousand widgets switched
+  // one by one on a shown window cost a round trip to the X server each.
+  // Hidden rows keep their texts.
   for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills),
                      static_cast<QWidget*>(lblDeaths), static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
-    w->hide();
+    w->setVisible(view.show_table);
   }
-  for (int i = 1; i <= 32; ++i) {
-    lblHrac(i)->hide();
-    txtJmeno(i)->hide();
-    txtKills(i)->hide();
-    txtDeaths(i)->hide();
-    txtScore(i)->hide();
-    txtFPM(i)->hide();
+  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  std::vector<QWidget*> switchedBands;
+  for (int r = 1; r <= 32; ++r) {
+    lblHrac(r)->setVisible(view.show_table);
+    const bool shown = r <= shownRows;
+    if (txtJmeno(r)->isHidden() != shown) continue;  // the row's controls always switch together
+    QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
+    band->hide();
+    switchedBands.push_back(band);
+    for (QWidget* w : {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)),
+                       static_cast<QWidget*>(txtDeaths(r)), static_cast<QWidget*>(txtScore(r)),
+                       static_cast<QWidget*>(txtFPM(r))}) {
+      w->setVisible(shown);
+    }
+    for (int c = 1; c <= 32; ++c) lblFragy(32 * (r - 1) + c)->setVisible(shown);
   }
-  for (QLabel* cell : lblFragy) cell->hide();
 
   lblSouborL->setText(QStringLiteral("LOG FILE:"));
   lblSouborL->show();
@@ -79,13 +74,8 @@ void frmMain::VysledkyHry() {
 
   lblPocHracu->setText(FromLogBytes(view.players));
   if (view.show_table) {
-    shpPozadi->show();
+    shpPozadi->show();  // stays once shown, also behind games without a table
     lblJmeno->setText(QStringLiteral(" ID Name"));
-    lblJmeno->show();
-    lblKills->show();
-    lblDeaths->show();
-    lblScore->show();
-    lblFPM->show();
   }
   lblPocHracu->show();
   lblTimeL->show();
@@ -96,38 +86,36 @@ void frmMain::VysledkyHry() {
   cmdHraPred->setVisible(view.show_previous);
   cmdHraDalsi->setVisible(view.show_next);
 
-  for (QLabel* cell : lblFragy) cell->setText(QString());
-  if (!view.show_table) return;
-
-  for (int i = 1; i <= 32; ++i) {
-    lblHrac(i)->setText(QString::number(i));
-    lblHrac(i)->show();
+  // Matrix captions: the counts of the rows shown, every other cell empty,
+  // so no count of an earlier game can show.
+  static const std::string kEmpty;
+  for (int k = 1; k <= 1024; ++k) {
+    const int row = (k - 1) / 32;
+    const std::string& count =
+        row < shownRows ? view.rows[static_cast<size_t>(row)].cells[static_cast<size_t>((k - 1) % 32)] : kEmpty;
+    lblFragy(k)->setText(QString::fromLatin1(count));
   }
-  int s = 0;
+  if (view.show_table) {
+    for (int i = 1; i <= 32; ++i) lblHrac(i)->setText(QString::number(i));
+  }
+  int s = 0;  // rows holds the players only when the table is shown
   for (const fragtally::RowView& row : view.rows) {
     ++s;
     QLineEdit* name = txtJmeno(s);
     name->setText(FromLogBytes(row.name));
     name->setToolTip(FromLogBytes(row.tooltip));
     name->setCursorPosition(0);
-    name->show();
-    for (int v = 1; v <= 32; ++v) {
-      QLabel* cell = lblFragy(32 * (s - 1) + v);
-      const std::string& count = row.cells[static_cast<size_t>(v - 1)];
-      if (!count.empty()) cell->setText(QString::fromLatin1(count));
-      cell->show();
-    }
     txtKills(s)->setText(QString::fromLatin1(row.kills));
-    txtKills(s)->show();
     txtDeaths(s)->setText(QString::fromLatin1(row.deaths));
-    txtDeaths(s)->show();
     QLineEdit* score = txtScore(s);
-    QPalette palette = score->palette();
-    palette.setColor(QPalette::Text, QColor(QLatin1String(row.score_colour)));
-    score->setPalette(palette);
+    const QColor colour(QLatin1String(row.score_colour));
+    if (score->palette().color(QPalette::Text) != colour) {
+      QPalette palette = score->palette();
+      palette.setColor(QPalette::Text, colour);
+      score->setPalette(palette);
+    }
     score->setText(QString::fromLatin1(row.score));
-    score->show();
     txtFPM(s)->setText(QString::fromLatin1(row.fpm));
-    txtFPM(s)->show();
   }
+  for (QWidget* band : switchedBands) band->show();
 }

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <vector>
+
 #include "Fonts.h"
 
 namespace {
@@ -114,7 +116,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
   CreateShapesAndImage();
   CreateLabels();
-  CreateTextBoxes();
+  CreateTableRows();
   CreateButtons();
 
   if (const QScreen* s = screen()) {
@@ -199,25 +201,12 @@ void frmMain::CreateLabels() {
                              QStringLiteral("000"), regular9, onMaroon, true, Qt::AlignHCenter));
   }
 
-  // Matrix cell k is row (k - 1) / 32 + 1, column (k - 1) % 32 + 1; its row
-  // colour follows the table row beside it.
-  const QPalette oddCell = LabelPalette(base, kWindowText, kLightGrey);
-  const QPalette evenCell = LabelPalette(base, kWindowText, kWhite);
-  lblFragy.reserve(kRows * kRows);
-  for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kRows; ++c) {
-      const int k = kRows * (r - 1) + c;
-      lblFragy.append(MakeLabel(this, Member("lblFragy", k), QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight),
-                                QString(), regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));
-    }
-  }
-
   // Bottom band, between the two arrow buttons.
   lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QStringLiteral("# Hra"), bold11,
                      onPicture, false, Qt::AlignHCenter);
 }
 
-void frmMain::CreateTextBoxes() {
+void frmMain::CreateTableRows() {
   const QPalette base = palette();
   const QFont regular9 = TahomaFont(9, false);
   const QFont bold9 = TahomaFont(9, true);
@@ -240,16 +229,46 @@ void frmMain::CreateTextBoxes() {
       {&txtScore, "txtScore", 784, 25, &bold9, kGreen, kWindowBackground, Qt::AlignHCenter, "S"},
       {&txtFPM, "txtFPM", 811, 35, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "S"},
   };
-
+  struct ColumnPalettes {
+    QPalette odd, even;
+  };
+  std::vector<ColumnPalettes> palettes;
   for (const Column& column : columns) {
-    const QPalette odd = TextBoxPalette(base, column.text, kLightGrey);
-    const QPalette even = TextBoxPalette(base, column.text, column.evenBackground);
-    const QString placeholder = QString::fromLatin1(column.placeholder);
+    palettes.push_back({TextBoxPalette(base, column.text, kLightGrey),
+                        TextBoxPalette(base, column.text, column.evenBackground)});
     column.array->reserve(kRows);
-    for (int k = 1; k <= kRows; ++k) {
-      column.array->append(MakeTextBox(this, Member(column.name, k),
-                                       QRect(column.left, RowTop(k), column.width, kRowHeight), placeholder,
-                                       *column.font, k % 2 == 1 ? odd : even, column.align));
+  }
+  const QPalette oddCell = LabelPalette(base, kWindowText, kLightGrey);
+  const QPalette evenCell = LabelPalette(base, kWindowText, kWhite);
+  lblFragy.reserve(kRows * kRows);
+
+  // Each table row and its matrix row sit in a transparent band of their
+  // own. Qt repaints siblings with a cost that grows with the square of
+  // their number; a thousand cells side by side made every display of a
+  // game take tens of milliseconds, in bands of 37 it is a few.
+  for (int r = 1; r <= kRows; ++r) {
+    auto* band = new QWidget(this);
+    band->setObjectName(Member("tableRow", r));
+    band->setAccessibleName(QStringLiteral("Row %1").arg(r));
+    const QRect bandRect(8, RowTop(r), 838, kRowHeight);
+    band->setGeometry(bandRect);
+    rowBands_.push_back(band);
+    const QPoint origin = bandRect.topLeft();
+
+    // Matrix cell k is row (k - 1) / 32 + 1, column (k - 1) % 32 + 1; its
+    // row colour follows the table row beside it.
+    for (int c = 1; c <= kRows; ++c) {
+      const int k = kRows * (r - 1) + c;
+      lblFragy.append(MakeLabel(band, Member("lblFragy", k),
+                                QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight).translated(-origin), QString(),
+                                regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));
+    }
+    for (size_t i = 0; i < std::size(columns); ++i) {
+      const Column& column = columns[i];
+      column.array->append(MakeTextBox(band, Member(column.name, r),
+                                       QRect(column.left, RowTop(r), column.width, kRowHeight).translated(-origin),
+                                       QString::fromLatin1(column.placeholder), *column.font,
+                                       r % 2 == 1 ? palettes[i].odd : palettes[i].even, column.align));
     }
   }
   txtKills(1)->setText(QStringLiteral("999"));

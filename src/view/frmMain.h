@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <vector>
+
 #include "ControlArray.h"
 #include "GameTables.h"
 #include "ImageView.h"
@@ -77,13 +79,15 @@ class frmMain : public QWidget {
 
  private:
   // Sibling widgets stack in the order they are created, so the design is
-  // built from the bottom up: shapes, image view and labels, text boxes,
-  // buttons.
+  // built from the bottom up: shapes, image view and labels, the table
+  // rows (cells, then text boxes), buttons.
   void CreateShapesAndImage();
   void CreateLabels();
-  void CreateTextBoxes();
+  void CreateTableRows();
   void CreateButtons();
 
   QPixmap background_;
   LevelshotCache levelshots_;
+  // The transparent band that holds table row r and matrix row r.
+  std::vector<QWidget*> rowBands_;
 };

@@ -57,9 +57,18 @@ class TestFrmMainDesign : public QObject {
   void backgroundDrawnUnscaled();
 
  private:
-  QWidget* child(const QString& name) const {
-    return w->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+  QWidget* child(const QString& name) const { return w->findChild<QWidget*>(name); }
+  // Every control of the design, bottom first. The table rows' transparent
+  // bands only group controls and are not controls themselves.
+  QList<QWidget*> Controls() const {
+    QList<QWidget*> controls;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (!c->objectName().startsWith(QLatin1String("tableRow"))) controls << c;
+    }
+    return controls;
   }
+  // Geometry in window coordinates, whatever the control's parent.
+  QRect InWindow(const QWidget* c) const { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); }
   std::unique_ptr<frmMain> w;
 };
 
@@ -102,7 +111,7 @@ void TestFrmMainDesign::controlCounts() {
   const QString name = QString::fromLatin1(QTest::currentDataTag());
   const QRegularExpression member("^" + name + "(\\((\\d+)\\))?$");
   QList<int> indices;
-  const auto children = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto children = Controls();
   for (const QWidget* c : children) {
     const auto m = member.match(c->objectName());
     if (m.hasMatch()) indices << (m.captured(2).isEmpty() ? 0 : m.captured(2).toInt());
@@ -261,7 +270,7 @@ void TestFrmMainDesign::arrayMembers() {
   if (array == "lblFragy") member = w->lblFragy(k);
   QVERIFY(member);
   QCOMPARE(member->objectName(), QString::fromLatin1(QTest::currentDataTag()));
-  QCOMPARE(member->geometry(), geometry);
+  QCOMPARE(InWindow(member), geometry);
   QCOMPARE(member->font(), ExpectedFont(9, bold));
   QVERIFY(member->toolTip().isEmpty());
   if (auto* box = qobject_cast<QLineEdit*>(member)) {
@@ -286,13 +295,13 @@ void TestFrmMainDesign::rowColoursAlternate() {
     const QByteArray row = "row " + QByteArray::number(r);
     for (const auto* array : {&w->txtJmeno, &w->txtKills, &w->txtDeaths, &w->txtScore, &w->txtFPM}) {
       const QLineEdit* box = (*array)(r);
-      QVERIFY2(box->geometry().top() == 112 + 16 * (r - 1), row);
+      QVERIFY2(InWindow(box).top() == 112 + 16 * (r - 1), row);
       QVERIFY2(box->palette().color(QPalette::Base) == expected, row);
     }
     for (int c = 1; c <= 32; ++c) {
       const QLabel* cell = w->lblFragy(32 * (r - 1) + c);
-      QVERIFY2(cell->pos() == QPoint(152 + 18 * (c - 1), 112 + 16 * (r - 1)), row);
-      QVERIFY2(cell->x() == w->lblHrac(c)->x(), row);
+      QVERIFY2(InWindow(cell).topLeft() == QPoint(152 + 18 * (c - 1), 112 + 16 * (r - 1)), row);
+      QVERIFY2(InWindow(cell).x() == w->lblHrac(c)->x(), row);
       QVERIFY2(cell->palette().color(QPalette::Window) == expected, row);
     }
   }
@@ -318,7 +327,7 @@ void TestFrmMainDesign::onlyOpenButtonVisibleAtStart() {
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(w.get()));
   QStringList visible;
-  const auto children = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto children = Controls();
   QCOMPARE(children.size(), 1239);
   for (const QWidget* c : children) {
     if (c->isVisible()) visible << c->objectName();
@@ -327,17 +336,23 @@ void TestFrmMainDesign::onlyOpenButtonVisibleAtStart() {
 }
 
 void TestFrmMainDesign::drawingOrder() {
-  // Siblings later in the list lie above earlier ones.
-  const auto children = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  // Siblings later in the list lie above earlier ones. A table row's band
+  // holds its cells and text boxes, so it ranks with the text boxes: above
+  // every label of the window, below the buttons.
   const auto rank = [](const QWidget* c) {
     if (qobject_cast<const Shape*>(c)) return c->objectName() == "shpPozadi" ? 0 : 1;
     if (qobject_cast<const QLabel*>(c) || qobject_cast<const ImageView*>(c)) return 2;
-    if (qobject_cast<const QLineEdit*>(c)) return 3;
+    if (qobject_cast<const QLineEdit*>(c) || c->objectName().startsWith("tableRow")) return 3;
     return 4;
   };
-  for (qsizetype i = 1; i < children.size(); ++i) {
-    QVERIFY2(rank(children[i - 1]) <= rank(children[i]),
-             qPrintable(children[i - 1]->objectName() + " above " + children[i]->objectName()));
+  QList<const QWidget*> parents{w.get()};
+  for (int r = 1; r <= 32; ++r) parents << w->txtJmeno(r)->parentWidget();
+  for (const QWidget* parent : parents) {
+    const auto children = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 1; i < children.size(); ++i) {
+      QVERIFY2(rank(children[i - 1]) <= rank(children[i]),
+               qPrintable(children[i - 1]->objectName() + " above " + children[i]->objectName()));
+    }
   }
   QVERIFY(w->shpPozadi->testAttribute(Qt::WA_TransparentForMouseEvents));
   QVERIFY(w->shpStin->testAttribute(Qt::WA_TransparentForMouseEvents));

@@ -29,7 +29,7 @@ void TestFrmMainRender::everyControlShown() {
   }
   w.txtScore(2)->setText("-3");
   w.txtFPM(1)->setText("12,34");
-  for (QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) c->show();
+  for (QWidget* c : w.findChildren<QWidget*>()) c->show();
   w.show();
   QVERIFY(QTest::qWaitForWindowExposed(&w));
   w.cmdOpenFile->clearFocus();
