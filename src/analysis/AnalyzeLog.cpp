@@ -22,49 +22,53 @@ std::optional<int> ReadId(std::string_view field, int low, int high) {
   return static_cast<int>(rounded);
 }
 
-// The fields a kill line uses, counted from the right: 2, 7 and 11. One
-// backward walk finds the ten semicolons they need.
+// The fields a kill line uses, counted from the right: 2, 7 and 11.
 struct KillFields {
   std::string_view means;
   std::string_view attacker;
   std::string_view victim;
 };
 
-// Positions of up to `want` semicolons, from the right end of the line on.
+// A stock kill line has 13 fields. Server mods append more (positions,
+// angles, stances) after them, which would move every field counted from
+// the right; so only the first 13 fields are the line that is read.
+constexpr int kKillFields = 13;
+
+// Positions of the first `want` semicolons of the line, left to right.
 // Kill lines are long and this walk is the pass's hottest loop, so where
 // the processor allows it looks at 16 bytes at a time.
-int FindSemicolonsFromRight(std::string_view line, size_t* out, int want) {
+int FindSemicolons(std::string_view line, size_t* out, int want) {
   int found = 0;
-  size_t end = line.size();
+  size_t i = 0;
 #if defined(__SSE2__)
   const __m128i semicolon = _mm_set1_epi8(';');
-  while (end >= 16 && found < want) {
-    const size_t base = end - 16;
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + base));
+  for (; i + 16 <= line.size() && found < want; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, semicolon)));
     while (mask != 0 && found < want) {
-      const int bit = 31 - __builtin_clz(mask);
-      out[found++] = base + static_cast<size_t>(bit);
-      mask &= ~(1u << bit);
+      out[found++] = i + static_cast<size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
     }
-    end = base;
   }
 #endif
-  while (end > 0 && found < want) {
-    --end;
-    if (line[end] == ';') out[found++] = end;
+  for (; i < line.size() && found < want; ++i) {
+    if (line[i] == ';') out[found++] = i;
   }
   return found;
 }
 
 std::optional<KillFields> CutKillFields(std::string_view line) {
-  std::array<size_t, 11> semi{};  // semi[i]: position of the (i+1)-th ";" from the right
-  const int found = FindSemicolonsFromRight(line, semi.data(), 11);
+  std::array<size_t, kKillFields> semi{};
+  int found = FindSemicolons(line, semi.data(), kKillFields);
+  if (found == kKillFields) {
+    line = line.substr(0, semi[kKillFields - 1]);  // drop the appended fields
+    --found;
+  }
   if (found < 10) return std::nullopt;
   auto field = [&](int n) {
     // Field n lies between the n-th and the (n-1)-th ";" from the right.
-    const size_t end = semi[static_cast<size_t>(n - 2)];
-    const size_t begin = n - 1 < found ? semi[static_cast<size_t>(n - 1)] + 1 : 0;
+    const size_t end = n == 1 ? line.size() : semi[static_cast<size_t>(found - n + 1)];
+    const size_t begin = n <= found ? semi[static_cast<size_t>(found - n)] + 1 : 0;
     return line.substr(begin, end - begin);
   };
   return KillFields{field(2), field(7), field(11)};

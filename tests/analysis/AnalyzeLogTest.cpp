@@ -102,6 +102,12 @@ TEST(AnalyzeLog, BooksJoinQuitAndKillLines) {
       {"a non-numeric id names player 0", "  0:01 J;0;x;Anna\n", 1, {0}, {"Anna"}},
       {"a later join keeps the slot a kill line opened",
        Kill(3, -1) + "  0:05 J;0;3;Late\n", 1, {1}, {""}},
+      {"fields a server mod appends to a kill line are not counted",
+       "  3:11 K;0;1;axis;Fig;0;3;allies;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;-838.8,-213.1,317.2;-782.2,-518.7,339.1;"
+       "-152.5;97.5;crouch;stand\n",
+       2, {0, 1}, {"", ""}},
+      {"a semicolon in the attacker's name leaves the ids in place",
+       "  3:11 K;0;1;axis;Fig;0;3;allies;Te;a;mg42_mp;90;MOD_RIFLE;head\n", 2, {0, 1}, {"", ""}},
       {"lines of unknown words are ignored",
        "  0:01 say;0;5;Anna;hello\n  0:01 D;0;3;a;V;0;4;b;A;gun;10;MOD_RIFLE;head\n", 0, {}, {}},
   };
@@ -128,6 +134,20 @@ TEST(AnalyzeLog, QuitOfAnUnknownIdLandsInSlotZero) {
                                "  0:03 Q;0;300;Far\n  0:04 Q;0;40000;TooFar\n");
   EXPECT_EQ(t.game(1).Slot(0).QuitTime, "0:03");
   EXPECT_EQ(t.game(1).Slot(1).QuitTime, "");
+}
+
+TEST(AnalyzeLog, ModdedKillLinesBookTheRightPlayers) {
+  const GameTables t = Analyze(
+      "  0:00 InitGame:\n"
+      "  3:11 K;0;1;axis;Fig;0;3;allies;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;1,2,3;4,5,6;-152.5;97.5;crouch;stand\n"
+      "  3:12 K;0;3;allies;Tea;0;3;allies;Tea;none;90;MOD_SUICIDE;none;1,2,3;4,5,6;-152.5;97.5;crouch;stand\n");
+  const Game& g = t.game(1);
+  ASSERT_EQ(g.PlayerCount(), 2);
+  EXPECT_EQ(g.Slot(1).SlotId, 3);  // the attacker's slot opens first
+  EXPECT_EQ(g.Slot(2).SlotId, 1);
+  EXPECT_EQ(g.Frags(1, 2), 1);
+  EXPECT_EQ(g.Slot(1).Deaths, 1);  // the suicide
+  EXPECT_EQ(g.Slot(2).Deaths, 1);
 }
 
 TEST(AnalyzeLog, SuicidesAndSelfKillsAreDeathsOnly) {

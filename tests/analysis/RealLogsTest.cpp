@@ -34,6 +34,8 @@ TEST(RealLogs, EveryGameIsFound) {
     GameTables t;
     AnalyzeLog(t, file.Text(), static_cast<int64_t>(file.Text().size()));
     EXPECT_EQ(t.GameCount, c.games) << c.file;
+    int64_t logKills = 0;
+    int killers = 0;
     for (int64_t g = 1; g <= t.GameCount; ++g) {
       const GameResults r = ComputeGameResults(t, g, c.file, '.');
       int64_t kills = 0, frags = 0;
@@ -41,7 +43,13 @@ TEST(RealLogs, EveryGameIsFound) {
       for (size_t a = 0; a < r.frags.size(); ++a)
         for (size_t v = 0; v < r.frags.size(); ++v) frags += a == v ? 0 : r.frags[a][v];
       EXPECT_EQ(kills, frags) << c.file << " game " << g;
+      logKills += kills;
+      for (const auto& p : r.players) killers += p.kills > 0 ? 1 : 0;
     }
+    // Every one of these logs has players killing each other; a misread
+    // kill line books none (the attacker reads as the victim).
+    EXPECT_GT(logKills, 0) << c.file;
+    EXPECT_GT(killers, 1) << c.file;
   }
 }
 
