@@ -1,6 +1,7 @@
 #include "GameResults.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "TextHelpers.h"
@@ -29,6 +30,17 @@ std::string DurationText(const std::optional<int64_t>& seconds) {
   return seconds ? Sec2Time(*seconds) : kUnknownDuration;
 }
 
+// Joins texts by appending; GCC 12 warns falsely (-Wrestrict) on chains of
+// "literal" + std::string at -O2.
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 std::string CountText(int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
 
 }  // namespace
@@ -38,6 +50,26 @@ std::string_view GameTypeName(std::string_view code) {
     if (c == code) return name;
   }
   return {};
+}
+
+RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
+  RowView row;
+  row.name = Concat({" ", FormatNum(p.slot, NumPattern::TwoDigits), " ", p.display_name});
+  row.tooltip = Concat({p.join_time, " ~ ", p.quit_time, " (", DurationText(p.play_time), ")"});
+  row.kills = CountText(p.kills);
+  row.deaths = CountText(p.deaths);
+  row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
+  row.score_colour = p.score > 0   ? kScoreColourPositive
+                     : p.score < 0 ? kScoreColourNegative
+                                   : kScoreColourZero;
+  if (!p.play_time) {
+    row.fpm.clear();
+  } else if (*p.play_time == 0) {
+    row.fpm = "0,00";  // as the table has always written it, whatever the locale
+  } else {
+    row.fpm = FormatNum(*p.fpm, NumPattern::TwoDecimals, decimalSeparator);
+  }
+  return row;
 }
 
 GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view logFileName,
@@ -83,17 +115,17 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
 
   GameView& view = r.view;
   view.log_file = logFileName;
-  view.game_info = "GAME: " + game.GameName + " (" + std::string(r.game_type_name) + ")";
+  view.game_info = Concat({"GAME: ", game.GameName, " (", r.game_type_name, ")"});
   view.map_name = game.MapName;
   if (n == 0) {
     view.players = "No players...";
   } else if (n > kTableRows) {
-    view.players = "Too many players... (" + std::to_string(n) + ">32)";
+    view.players = Concat({"Too many players... (", std::to_string(n), ">32)"});
   } else {
     view.players = std::to_string(n);
   }
-  view.time = DurationText(r.length) + " (" + game.StartTime + "~" + game.EndTime + ")";
-  view.games = "Games in log: " + std::to_string(g) + "/" + std::to_string(tables.GameCount);
+  view.time = Concat({DurationText(r.length), " (", game.StartTime, "~", game.EndTime, ")"});
+  view.games = Concat({"Games in log: ", std::to_string(g), "/", std::to_string(tables.GameCount)});
   view.show_previous = g > 1;
   view.show_next = g < tables.GameCount;
   view.show_table = n >= 1 && n <= kTableRows;
@@ -101,25 +133,10 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
 
   view.rows.reserve(static_cast<size_t>(n));
   for (const PlayerResult& p : r.players) {
-    RowView row;
-    row.name = " " + FormatNum(p.slot, NumPattern::TwoDigits) + " " + p.display_name;
-    row.tooltip = p.join_time + " ~ " + p.quit_time + " (" + DurationText(p.play_time) + ")";
+    RowView row = PlayerRowTexts(p, decimalSeparator);
     row.cells.resize(kTableRows);
     for (int v = 1; v <= n; ++v) {
       row.cells[static_cast<size_t>(v - 1)] = CountText(game.Frags(p.slot, v));
-    }
-    row.kills = CountText(p.kills);
-    row.deaths = CountText(p.deaths);
-    row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
-    row.score_colour = p.score > 0   ? kScoreColourPositive
-                       : p.score < 0 ? kScoreColourNegative
-                                     : kScoreColourZero;
-    if (!p.play_time) {
-      row.fpm.clear();
-    } else if (*p.play_time == 0) {
-      row.fpm = "0,00";  // as the table has always written it, whatever the locale
-    } else {
-      row.fpm = FormatNum(*p.fpm, NumPattern::TwoDecimals, decimalSeparator);
     }
     view.rows.push_back(std::move(row));
   }

@@ -80,6 +80,10 @@ struct GameResults {
   GameView view;
 };
 
+// The texts of a player's table row, the matrix cells left empty; the
+// window shows rows for up to 32 players, the report for any number.
+RowView PlayerRowTexts(const PlayerResult& player, char decimalSeparator);
+
 // Computes game g of the tables (g may lie outside 1..GameCount: such a game
 // is empty). Writes the game's GameLength, as showing a game always has.
 // logFileName is the file-name part of the log's path; decimalSeparator is

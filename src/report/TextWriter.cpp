@@ -24,18 +24,9 @@ TableRow FromView(const RowView& row, const Decoder& decode) {
 }
 
 // The window has no rows for more than 32 players; the report still lists
-// them, written the way the window writes its rows.
+// them, with the texts a row of the window would have.
 TableRow FromPlayer(const PlayerResult& p, const Decoder& decode, char separator) {
-  auto countText = [](int64_t n) { return n == 0 ? std::string() : std::to_string(n); };
-  std::string name = " " + FormatNum(p.slot, NumPattern::TwoDigits) + " " + p.display_name;
-  std::string tooltip = p.join_time + " ~ " + p.quit_time + " (" +
-                        (p.play_time ? Sec2Time(*p.play_time) : "--:--:--") + ")";
-  return {Printable(decode(name)),
-          countText(p.kills),
-          countText(p.deaths),
-          p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole),
-          p.fpm ? FormatNum(*p.fpm, NumPattern::TwoDecimals, separator) : std::string(),
-          Printable(decode(tooltip))};
+  return FromView(PlayerRowTexts(p, separator), decode);
 }
 
 void AppendTable(std::string& text, const std::vector<TableRow>& rows) {
