@@ -83,9 +83,15 @@ void AppendGame(std::string& text, const GameResults& game, const ReportContext&
   text += "------------------------------------------------------------\n";
   text += game.view.games + '\n';
   text += Printable(ctx.decode(game.view.game_info)) + '\n';
-  text += "MAPNAME: " + Printable(ctx.decode(game.view.map_name)) + '\n';
-  text += "PLAYERS #: " + game.view.players + '\n';
-  text += "TIME: " + Printable(ctx.decode(game.view.time)) + '\n';
+  text += "MAPNAME: ";
+  text += Printable(ctx.decode(game.view.map_name));
+  text += '\n';
+  text += "PLAYERS #: ";
+  text += game.view.players;
+  text += '\n';
+  text += "TIME: ";
+  text += Printable(ctx.decode(game.view.time));
+  text += '\n';
 
   std::vector<TableRow> rows;
   if (game.view.show_table) {
@@ -102,19 +108,23 @@ void AppendGame(std::string& text, const GameResults& game, const ReportContext&
     text += '\n';
     AppendMatrix(text, game.view.rows);
   } else if (!rows.empty()) {
-    text += "\nNo kill matrix for more than " + std::to_string(kTableRows) + " players.\n";
+    text += "\nNo kill matrix for more than ";
+    text += std::to_string(kTableRows);
+    text += " players.\n";
   }
 }
 
 }  // namespace
 
 void WriteText(std::ostream& out, const ReportContext& ctx) {
-  std::string text = "LOG FILE: " + Printable(ctx.logFileName) + '\n';
+  std::string text = "LOG FILE: ";
+  text += Printable(ctx.logFileName);
+  text += '\n';
   if (ctx.tables.GameCount <= 0) text += "No games in log.\n";
   out << text;
   for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) {
     GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    text = "\n";
+    text.assign(1, '\n');
     AppendGame(text, game, ctx);
     out << text;
   }

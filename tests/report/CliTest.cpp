@@ -47,9 +47,16 @@ class Cli : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Outcome Report(const std::vector<std::string>& args) {
-    std::string command = "LC_ALL=C " + Quote(FRAGTALLY_REPORT_BIN);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir_ / "stdout").string()) + " 2>" + Quote((dir_ / "stderr").string());
+    std::string command = "LC_ALL=C ";
+    command += Quote(FRAGTALLY_REPORT_BIN);
+    for (const std::string& a : args) {
+      command += ' ';
+      command += Quote(a);
+    }
+    command += " >";
+    command += Quote((dir_ / "stdout").string());
+    command += " 2>";
+    command += Quote((dir_ / "stderr").string());
     Outcome run;
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
