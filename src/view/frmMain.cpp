@@ -170,6 +170,12 @@ void frmMain::CreateLabels() {
                      bold11, onPicture, false, Qt::AlignLeft);
   };
   lblSouborL = summary("lblSouborL", 168, 8, 65, "LOG FILE:");
+  // The progress caption "ANALYZING:" is a few pixels wider than the label
+  // in the faces that stand in for Tahoma; letters set a little closer keep
+  // its colon in view.
+  QFont tight = bold11;
+  tight.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+  lblSouborL->setFont(tight);
   lblSoubor = summary("lblSoubor", 248, 8, 450, "Soubor");
   lblGameTypeL = summary("lblGameTypeL", 168, 24, 65, "GAME:");
   lblGameInfo = summary("lblGameInfo", 248, 24, 450, "Game");

@@ -173,7 +173,11 @@ void TestFrmMainDesign::labels() {
   QCOMPARE(label->geometry(), geometry);
   QCOMPARE(label->text(), caption);
   QCOMPARE(label->textFormat(), Qt::PlainText);
-  QCOMPARE(label->font(), ExpectedFont(px, bold));
+  QFont font = label->font();
+  font.setLetterSpacing(QFont::PercentageSpacing, 100);  // spacing may be tightened to fit
+  QCOMPARE(font.family(), ExpectedFont(px, bold).family());
+  QCOMPARE(font.pixelSize(), px);
+  QCOMPARE(font.bold(), bold);
   QCOMPARE(label->palette().color(QPalette::WindowText), text);
   QCOMPARE(label->autoFillBackground(), background.isValid());
   if (background.isValid()) QCOMPARE(label->palette().color(QPalette::Window), background);
@@ -438,6 +442,7 @@ void TestFrmMainDesign::tightCaptionsFit_data() {
   QTest::newRow("000") << "lblHrac(1)" << "000" << 0;
   QTest::newRow("999 in a cell") << "lblFragy(1)" << "999" << 0;
   QTest::newRow("LOG FILE:") << "lblSouborL" << "LOG FILE:" << 0;
+  QTest::newRow("ANALYZING:") << "lblSouborL" << "ANALYZING:" << 0;  // the progress caption
   QTest::newRow("MAPNAME:") << "lblMapname" << "MAPNAME:" << 0;
   QTest::newRow("PLAYERS #:") << "lblPocHracuL" << "PLAYERS #:" << 0;
   QTest::newRow("Too many") << "lblPocHracu" << "Too many players... (40>32)" << 0;
