@@ -17,6 +17,19 @@ namespace {
 // An id as the line gives it: rounded to the nearest whole number, a half
 // to the even neighbour. Unknown when it falls outside [low, high].
 std::optional<int> ReadId(std::string_view field, int low, int high) {
+  // Nearly every id is a few plain digits, or the "-1" of a kill by the
+  // world; those need no general number reading.
+  if (!field.empty() && field.size() <= 4) {
+    const bool negative = field[0] == '-';
+    size_t i = negative ? 1 : 0;
+    int value = 0;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
+    if (i == field.size() && i > (negative ? 1u : 0u)) {
+      if (negative) value = -value;
+      if (value < low || value > high) return std::nullopt;
+      return value;
+    }
+  }
   const double rounded = std::nearbyint(LeadingNumber(field));
   if (!(rounded >= low && rounded <= high)) return std::nullopt;  // NaN fails too
   return static_cast<int>(rounded);

@@ -26,12 +26,15 @@ void WriteList(std::ostream& out, const ReportContext& ctx) {
   std::vector<std::array<std::string, kColumns>> lines;
   lines.reserve(static_cast<size_t>(std::max<int64_t>(ctx.tables.GameCount, 0)));
   std::array<size_t, kColumns> widths{};
-  for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) {
-    GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  // The list shows only what the log says of each game, so it reads the
+  // tables and leaves the players' results uncomputed.
+  const GameTables& tables = ctx.tables;
+  for (int64_t g = 1; g <= tables.GameCount; ++g) {
+    const Game& game = tables.game(g);
     std::array<std::string, kColumns> line = {
-        std::to_string(game.number),  Field(ctx.decode(game.start_time)),
-        Field(ctx.decode(game.end_time)), Field(ctx.decode(game.game_type)),
-        Field(ctx.decode(game.map)),  std::to_string(game.player_count)};
+        std::to_string(g),  Field(ctx.decode(game.StartTime)),
+        Field(ctx.decode(game.EndTime)), Field(ctx.decode(game.GameType)),
+        Field(ctx.decode(game.MapName)),  std::to_string(game.PlayerCount())};
     for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
     lines.push_back(std::move(line));
   }
