@@ -2,6 +2,7 @@
 // analysis core's results for the same small logs.
 
 #include <QDir>
+#include <QLocale>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "AnalyzeLog.h"
+#include "Fonts.h"
 #include "GameResults.h"
 #include "frmMain.h"
 
@@ -43,6 +45,7 @@ class TestVysledkyHry : public QObject {
   void gameWithoutEnd();
   void levelshots();
   void fileNameOfTheLog();
+  void everyGameOfTheRealLogs();
 
  private:
   void Open(const std::string& log);
@@ -278,6 +281,50 @@ void TestVysledkyHry::fileNameOfTheLog() {
   QFile::remove(QString::fromStdString(window_->tables.LogPath));
   window_->VysledkyHry();
   QCOMPARE(window_->lblSoubor->text(), QString());  // no file there any more
+}
+
+void TestVysledkyHry::everyGameOfTheRealLogs() {
+  const QDir real(QStringLiteral(FRAGTALLY_REAL_LOGS));
+  if (!real.exists()) QSKIP("no real logs here");
+  for (const QString& name : real.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+    QFile file(real.filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    window_ = std::make_unique<frmMain>();
+    frmMain& w = *window_;
+    w.tables.LogPath = real.filePath(name).toStdString();
+    fragtally::AnalyzeLog(w.tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                          bytes.size());
+    QVERIFY2(w.tables.GameCount > 0, qPrintable(name));
+    fragtally::GameTables copy = w.tables;
+    for (int64_t g = 1; g <= w.tables.GameCount; ++g) {
+      w.tables.CurrentGame = g;
+      w.VysledkyHry();
+      const fragtally::GameView view =
+          fragtally::ComputeGameResults(copy, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
+      const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
+      QVERIFY2(w.lblSoubor->text() == name, where);
+      QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
+      QVERIFY2(w.lblPocHracu->text() == FromLogBytes(view.players), where);
+      QVERIFY2(w.lblTime->text() == FromLogBytes(view.time), where);
+      QVERIFY2(w.lblHra->text() == FromLogBytes(view.games), where);
+      QVERIFY2(Visible(w.cmdHraDalsi) == view.show_next, where);
+      for (size_t r = 0; r < view.rows.size(); ++r) {
+        const int s = static_cast<int>(r) + 1;
+        const fragtally::RowView& row = view.rows[r];
+        QVERIFY2(w.txtJmeno(s)->text() == FromLogBytes(row.name), where);
+        QVERIFY2(w.txtJmeno(s)->toolTip() == FromLogBytes(row.tooltip), where);
+        QVERIFY2(w.txtKills(s)->text() == QString::fromStdString(row.kills), where);
+        QVERIFY2(w.txtDeaths(s)->text() == QString::fromStdString(row.deaths), where);
+        QVERIFY2(w.txtScore(s)->text() == QString::fromStdString(row.score), where);
+        QVERIFY2(w.txtFPM(s)->text() == QString::fromStdString(row.fpm), where);
+        for (int v = 1; v <= 32; ++v) {
+          QVERIFY2(w.lblFragy(32 * (s - 1) + v)->text() == QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]),
+                   where);
+        }
+      }
+    }
+  }
 }
 
 QTEST_MAIN(TestVysledkyHry)
