@@ -54,9 +54,7 @@ bool MappedFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    // Populating the whole mapping up front costs far less than a page
-    // fault for every 4 KiB the pass walks into.
-    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (p != MAP_FAILED) {
       madvise(p, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
       data_ = static_cast<const char*>(p);

@@ -22,8 +22,8 @@ char DecimalSeparator() {
 void frmMain::VysledkyHry() {
   const int64_t g = tables.CurrentGame;
   const QFileInfo logFile(QString::fromStdString(tables.LogPath));
-  const std::string logName = logFile.exists() ? logFile.fileName().toStdString() : std::string();
-  const fragtally::GameResults results = fragtally::ComputeGameResults(tables, g, logName, DecimalSeparator());
+  const QString logName = logFile.exists() ? logFile.fileName() : QString();
+  const fragtally::GameResults results = fragtally::ComputeGameResults(tables, g, logName.toStdString(), DecimalSeparator());
   const fragtally::GameView& view = results.view;
 
   // Every control gets its final visibility once. A row whose controls
@@ -53,7 +53,7 @@ void frmMain::VysledkyHry() {
 
   lblSouborL->setText(QStringLiteral("LOG FILE:"));
   lblSouborL->show();
-  lblSoubor->setText(logFile.exists() ? logFile.fileName() : QString());
+  lblSoubor->setText(logName);
   lblSoubor->show();
 
   if (tables.LevelshotsFound) {
