@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth xdotool imagemagick
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 
 missing=()
