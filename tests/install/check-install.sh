@@ -84,6 +84,8 @@ check_tree() {
     if [ -f "$man.gz" ]; then
       gzip -t "$man.gz" || fail "$page.1.gz is not a valid gzip file"
       gzip -dc "$man.gz" | grep -q "^\.TH $title 1" || fail "$page.1.gz is not the manual page of $page"
+      gzip -dc "$man.gz" | grep -q "^\.TH $title 1 .*\"Fragtally $version\"" ||
+        fail "the manual page of $page is not of version $version: $(gzip -dc "$man.gz" | grep '^\.TH')"
     elif [ ! -f "$man" ]; then
       fail "manual page of $page missing"
     fi
@@ -137,6 +139,9 @@ check_tree() {
   else
     launch=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$1")
     [ -f "$root/share/applications/$launch" ] || fail "the metadata launches '$launch', which is not installed"
+    # Newest release first, as software centres read it.
+    release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$1" | head -n 1)
+    [ "$release" = "$version" ] || fail "the metadata's newest release is '$release', not $version"
   fi
 }
 
