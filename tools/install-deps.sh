@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang clang-format pkg-config
   qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth xdotool imagemagick
