@@ -1,6 +1,9 @@
 #include "GameResults.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 #include <initializer_list>
 #include <utility>
 
@@ -72,9 +75,16 @@ RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
   return row;
 }
 
-GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view logFileName,
+std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
+  std::stable_sort(weapons.begin(), weapons.end(), [](const WeaponCount& a, const WeaponCount& b) {
+    return a.count != b.count ? a.count > b.count : a.weapon < b.weapon;
+  });
+  return weapons;
+}
+
+GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_view logFileName,
                                char decimalSeparator) {
-  const Game& game = std::as_const(tables).game(g);
+  const Game& game = tables.game(g);
   GameResults r;
   r.number = g;
   r.game_name = game.GameName;
@@ -84,12 +94,23 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
   r.start_time = game.StartTime;
   r.end_time = game.EndTime;
   r.length = SecondsBetween(game.StartTime, game.EndTime);
-  if (g >= 0 && g <= tables.GameCount) tables.game(g).GameLength = r.length;
   const int n = game.PlayerCount();
   r.player_count = n;
 
   r.players.reserve(static_cast<size_t>(n));
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
+  // Per attacker slot: kills by weapon, in the tables' weapon numbers.
+  std::vector<std::map<std::string_view, int64_t>> kills(static_cast<size_t>(n) + 1);
+  r.frag_weapons.reserve(game.CellTallies().size());
+  for (const CellTally& cell : game.CellTallies()) {
+    const std::string& weapon = tables.WeaponName(cell.weapon);
+    r.frags[cell.attacker - 1u][cell.victim - 1u] += cell.count;
+    kills[cell.attacker][weapon] += cell.count;
+    r.frag_weapons.push_back({cell.attacker, cell.victim, weapon, cell.count});
+  }
+  std::sort(r.frag_weapons.begin(), r.frag_weapons.end(), [](const FragWeapon& a, const FragWeapon& b) {
+    return std::tie(a.attacker, a.victim, a.weapon) < std::tie(b.attacker, b.victim, b.weapon);
+  });
   for (int s = 1; s <= n; ++s) {
     const PlayerSlot& slot = game.Slot(s);
     PlayerResult p;
@@ -100,12 +121,14 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
     p.join_time = slot.JoinTime;
     p.quit_time = slot.QuitTime;
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);
-    for (int v = 1; v <= n; ++v) {
-      const int64_t count = game.Frags(s, v);
-      r.frags[static_cast<size_t>(s - 1)][static_cast<size_t>(v - 1)] = count;
-      if (v != s) p.kills += count;  // a count against oneself is shown, never added
-    }
+    for (int64_t count : r.frags[static_cast<size_t>(s - 1)]) p.kills += count;
     p.deaths = slot.Deaths;
+    for (const auto& [weapon, count] : kills[static_cast<size_t>(s)]) p.weapons.push_back({std::string(weapon), count});
+    for (const WeaponTally& t : slot.KilledBy) p.killed_by.push_back({tables.WeaponName(t.weapon), t.count});
+    std::sort(p.killed_by.begin(), p.killed_by.end(),
+              [](const WeaponCount& a, const WeaponCount& b) { return a.weapon < b.weapon; });
+    p.headshots = slot.Headshots;
+    p.team_kills = slot.TeamKills;
     p.score = p.kills - p.deaths;
     if (p.play_time && *p.play_time != 0) {
       p.fpm = static_cast<double>(p.kills) / static_cast<double>(*p.play_time) * 60.0;
@@ -135,9 +158,8 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
   for (const PlayerResult& p : r.players) {
     RowView row = PlayerRowTexts(p, decimalSeparator);
     row.cells.resize(kTableRows);
-    for (int v = 1; v <= n; ++v) {
-      row.cells[static_cast<size_t>(v - 1)] = CountText(game.Frags(p.slot, v));
-    }
+    const std::vector<int64_t>& counts = r.frags[static_cast<size_t>(p.slot - 1)];
+    for (int v = 1; v <= n; ++v) row.cells[static_cast<size_t>(v - 1)] = CountText(counts[static_cast<size_t>(v - 1)]);
     view.rows.push_back(std::move(row));
   }
   return r;

@@ -19,6 +19,17 @@ std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// {"weapon": count, ...} in weapon byte order. Two weapons whose bytes
+// decode alike would share a key; their counts add up.
+Json WeaponsObject(const std::vector<WeaponCount>& weapons, const Decoder& decode) {
+  Json object = Json::object();
+  for (const WeaponCount& w : weapons) {
+    Json& slot = object[decode(w.weapon)];
+    slot = (slot.is_null() ? 0 : slot.get<int64_t>()) + w.count;
+  }
+  return object;
+}
+
 }  // namespace
 
 Json GameToJson(const GameResults& game, const Decoder& decode) {
@@ -36,6 +47,10 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
     player["deaths"] = p.deaths;
     player["score"] = p.score;
     player["fpm"] = OrNull(p.fpm);
+    player["weapons"] = WeaponsObject(p.weapons, decode);
+    player["killed_by"] = WeaponsObject(p.killed_by, decode);
+    player["headshots"] = p.headshots;
+    player["team_kills"] = p.team_kills;
     players.push_back(std::move(player));
   }
 
@@ -73,6 +88,16 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   j["player_count"] = game.player_count;
   j["players"] = std::move(players);
   j["frags"] = game.frags;
+  Json fragWeapons = Json::array();
+  for (const FragWeapon& f : game.frag_weapons) {
+    Json cell;
+    cell["attacker"] = f.attacker;
+    cell["victim"] = f.victim;
+    cell["weapon"] = decode(f.weapon);
+    cell["count"] = f.count;
+    fragWeapons.push_back(std::move(cell));
+  }
+  j["frag_weapons"] = std::move(fragWeapons);
   j["view"] = std::move(view);
   return j;
 }
@@ -87,6 +112,11 @@ void WriteJson(std::ostream& out, const ReportContext& ctx) {
     out << (g == 1 ? "\n" : ",\n") << Dump(GameToJson(game, ctx.decode));
   }
   out << (count > 0 ? "\n]}\n" : "]}\n");
+}
+
+void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
+  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  out << Dump(GameToJson(game, ctx.decode)) << '\n';
 }
 
 }  // namespace fragtally::report
