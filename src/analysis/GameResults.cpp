@@ -106,13 +106,8 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
   weapons.erase(std::unique(weapons.begin(), weapons.end()), weapons.end());
   std::sort(weapons.begin(), weapons.end(),
             [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
-  auto rank = [&](WeaponId w) {
-    return static_cast<size_t>(std::lower_bound(weapons.begin(), weapons.end(), w,
-                                                [&](WeaponId a, WeaponId b) {
-                                                  return tables.WeaponName(a) < tables.WeaponName(b);
-                                                }) -
-                               weapons.begin());
-  };
+  // A game uses a handful of weapons: a scan of their numbers is quickest.
+  auto rank = [&](WeaponId w) { return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin()); };
   struct RankedCell {
     uint16_t attacker, victim;
     uint32_t rank;
