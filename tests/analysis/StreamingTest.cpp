@@ -1,10 +1,7 @@
 // The pass fed in pieces, and the reader that feeds it: the tables must not
 // depend on where pieces end, on compression, or on how the file is read.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "LogAnalyzer.h"
 #include "LogFile.h"
 #include "SameTables.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
@@ -53,26 +51,8 @@ GameTables InPieces(std::string_view text, size_t piece) {
   return t;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Gzip(std::string_view text, int level = 6) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using fragtally::test::Gzip;
+using fragtally::test::ReadFile;
 
 TEST(Streaming, EverySplitOfTheWorkedExampleGivesTheSameTables) {
   const GameTables whole = Whole(kArena);
@@ -90,13 +70,15 @@ TEST(Streaming, EverySplitOfTheWorkedExampleGivesTheSameTables) {
 }
 
 TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
-  if (!fs::is_directory(FRAGTALLY_REAL_LOGS)) GTEST_SKIP() << "no real logs at " << FRAGTALLY_REAL_LOGS;
-  for (const auto& entry : fs::directory_iterator(FRAGTALLY_REAL_LOGS)) {
-    if (entry.path().extension() != ".log") continue;
-    const std::string text = ReadFile(entry.path());
+  std::string why;
+  const fs::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const test::RealLog& log : test::RealLogs()) {
+    const std::string text = ReadFile(folder / log.file);
     const GameTables whole = Whole(text);
+    ASSERT_EQ(whole.GameCount, log.games) << log.file;
     for (size_t piece : {1, 7, 65536}) {
-      EXPECT_TRUE(SameTables(whole, InPieces(text, piece))) << entry.path().filename() << " in pieces of " << piece;
+      EXPECT_TRUE(SameTables(whole, InPieces(text, piece))) << log.file << " in pieces of " << piece;
     }
   }
 }
@@ -200,10 +182,12 @@ TEST(Weapons, TalliesOfASmallGame) {
 }
 
 TEST(Weapons, RealLogsAddUp) {
-  if (!fs::is_directory(FRAGTALLY_REAL_LOGS)) GTEST_SKIP() << "no real logs at " << FRAGTALLY_REAL_LOGS;
-  for (const auto& entry : fs::directory_iterator(FRAGTALLY_REAL_LOGS)) {
-    if (entry.path().extension() != ".log") continue;
-    const GameTables t = Whole(ReadFile(entry.path()));
+  std::string why;
+  const fs::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const test::RealLog& log : test::RealLogs()) {
+    const fs::path path = folder / log.file;
+    const GameTables t = Whole(ReadFile(path));
     int64_t headshots = 0;
     for (int64_t g = 1; g <= t.GameCount; ++g) {
       const GameResults r = ComputeGameResults(t, g, "x", '.');
@@ -211,13 +195,13 @@ TEST(Weapons, RealLogsAddUp) {
         int64_t kills = 0, deaths = 0;
         for (const auto& w : p.weapons) kills += w.count;
         for (const auto& w : p.killed_by) deaths += w.count;
-        EXPECT_EQ(kills, p.kills) << entry.path().filename() << " game " << g << " slot " << p.slot;
-        EXPECT_EQ(deaths, p.deaths) << entry.path().filename() << " game " << g << " slot " << p.slot;
+        EXPECT_EQ(kills, p.kills) << path.filename() << " game " << g << " slot " << p.slot;
+        EXPECT_EQ(deaths, p.deaths) << path.filename() << " game " << g << " slot " << p.slot;
         EXPECT_LE(p.headshots + 0, p.kills);
         headshots += p.headshots;
       }
     }
-    EXPECT_GT(headshots, 0) << entry.path().filename() << ": every one of these logs has headshots";
+    EXPECT_GT(headshots, 0) << path.filename() << ": every one of these logs has headshots";
   }
 }
 
