@@ -1,6 +1,8 @@
 #include "GameResults.h"
 
+#include <algorithm>
 #include <array>
+#include <tuple>
 #include <initializer_list>
 #include <utility>
 
@@ -72,9 +74,16 @@ RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
   return row;
 }
 
-GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view logFileName,
+std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
+  std::stable_sort(weapons.begin(), weapons.end(), [](const WeaponCount& a, const WeaponCount& b) {
+    return a.count != b.count ? a.count > b.count : a.weapon < b.weapon;
+  });
+  return weapons;
+}
+
+GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_view logFileName,
                                char decimalSeparator) {
-  const Game& game = std::as_const(tables).game(g);
+  const Game& game = tables.game(g);
   GameResults r;
   r.number = g;
   r.game_name = game.GameName;
@@ -84,12 +93,44 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
   r.start_time = game.StartTime;
   r.end_time = game.EndTime;
   r.length = SecondsBetween(game.StartTime, game.EndTime);
-  if (g >= 0 && g <= tables.GameCount) tables.game(g).GameLength = r.length;
   const int n = game.PlayerCount();
   r.player_count = n;
 
   r.players.reserve(static_cast<size_t>(n));
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
+  // The game's weapons in byte order of their names, so cells and kills
+  // sort by a small number rather than by text.
+  std::vector<WeaponId> weapons;
+  for (const CellTally& cell : game.CellTallies()) weapons.push_back(cell.weapon);
+  std::sort(weapons.begin(), weapons.end());
+  weapons.erase(std::unique(weapons.begin(), weapons.end()), weapons.end());
+  std::sort(weapons.begin(), weapons.end(),
+            [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
+  // A game uses a handful of weapons: a scan of their numbers is quickest.
+  auto rank = [&](WeaponId w) { return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin()); };
+  struct RankedCell {
+    uint16_t attacker, victim;
+    uint32_t rank;
+    int64_t count;
+  };
+  std::vector<RankedCell> cells;
+  cells.reserve(game.CellTallies().size());
+  for (const CellTally& cell : game.CellTallies()) {
+    cells.push_back({cell.attacker, cell.victim, static_cast<uint32_t>(rank(cell.weapon)), cell.count});
+  }
+  std::sort(cells.begin(), cells.end(), [](const RankedCell& a, const RankedCell& b) {
+    return std::tie(a.attacker, a.victim, a.rank) < std::tie(b.attacker, b.victim, b.rank);
+  });
+  // Per attacker slot: kills by weapon rank.
+  std::vector<std::vector<int64_t>> kills(static_cast<size_t>(n) + 1);
+  r.frag_weapons.reserve(cells.size());
+  for (const RankedCell& cell : cells) {
+    r.frags[cell.attacker - 1u][cell.victim - 1u] += cell.count;
+    std::vector<int64_t>& byWeapon = kills[cell.attacker];
+    if (byWeapon.empty()) byWeapon.resize(weapons.size());
+    byWeapon[cell.rank] += cell.count;
+    r.frag_weapons.push_back({cell.attacker, cell.victim, tables.WeaponName(weapons[cell.rank]), cell.count});
+  }
   for (int s = 1; s <= n; ++s) {
     const PlayerSlot& slot = game.Slot(s);
     PlayerResult p;
@@ -100,12 +141,17 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
     p.join_time = slot.JoinTime;
     p.quit_time = slot.QuitTime;
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);
-    for (int v = 1; v <= n; ++v) {
-      const int64_t count = game.Frags(s, v);
-      r.frags[static_cast<size_t>(s - 1)][static_cast<size_t>(v - 1)] = count;
-      if (v != s) p.kills += count;  // a count against oneself is shown, never added
-    }
+    for (int64_t count : r.frags[static_cast<size_t>(s - 1)]) p.kills += count;
     p.deaths = slot.Deaths;
+    const std::vector<int64_t>& byWeapon = kills[static_cast<size_t>(s)];
+    for (size_t w = 0; w < byWeapon.size(); ++w) {
+      if (byWeapon[w] != 0) p.weapons.push_back({tables.WeaponName(weapons[w]), byWeapon[w]});
+    }
+    for (const WeaponTally& t : slot.KilledBy) p.killed_by.push_back({tables.WeaponName(t.weapon), t.count});
+    std::sort(p.killed_by.begin(), p.killed_by.end(),
+              [](const WeaponCount& a, const WeaponCount& b) { return a.weapon < b.weapon; });
+    p.headshots = slot.Headshots;
+    p.team_kills = slot.TeamKills;
     p.score = p.kills - p.deaths;
     if (p.play_time && *p.play_time != 0) {
       p.fpm = static_cast<double>(p.kills) / static_cast<double>(*p.play_time) * 60.0;
@@ -135,9 +181,8 @@ GameResults ComputeGameResults(GameTables& tables, int64_t g, std::string_view l
   for (const PlayerResult& p : r.players) {
     RowView row = PlayerRowTexts(p, decimalSeparator);
     row.cells.resize(kTableRows);
-    for (int v = 1; v <= n; ++v) {
-      row.cells[static_cast<size_t>(v - 1)] = CountText(game.Frags(p.slot, v));
-    }
+    const std::vector<int64_t>& counts = r.frags[static_cast<size_t>(p.slot - 1)];
+    for (int v = 1; v <= n; ++v) row.cells[static_cast<size_t>(v - 1)] = CountText(counts[static_cast<size_t>(v - 1)]);
     view.rows.push_back(std::move(row));
   }
   return r;

@@ -25,6 +25,20 @@ inline constexpr const char* kScoreColourPositive = "#008000";
 inline constexpr const char* kScoreColourZero = "#004040";
 inline constexpr const char* kScoreColourNegative = "#C00000";
 
+// How many kills (or deaths) one weapon made; the weapon as logged.
+struct WeaponCount {
+  std::string weapon;
+  int64_t count = 0;
+};
+
+// The kills of one matrix cell made with one weapon.
+struct FragWeapon {
+  int attacker = 0;  // slot
+  int victim = 0;    // slot
+  std::string weapon;
+  int64_t count = 0;
+};
+
 struct PlayerResult {
   int slot = 0;
   int id = 0;
@@ -37,6 +51,12 @@ struct PlayerResult {
   int64_t deaths = 0;
   int64_t score = 0;
   std::optional<double> fpm;  // unknown or zero play time gives none
+  // Kills that count by weapon (they add up to kills) and deaths by the
+  // weapon of their kill line (they add up to deaths); by weapon bytes.
+  std::vector<WeaponCount> weapons;
+  std::vector<WeaponCount> killed_by;
+  int64_t headshots = 0;
+  int64_t team_kills = 0;
 };
 
 // One row of the player table as the window shows it.
@@ -77,6 +97,8 @@ struct GameResults {
   int player_count = 0;
   std::vector<PlayerResult> players;       // every slot, also above 32
   std::vector<std::vector<int64_t>> frags; // [attacker-1][victim-1]
+  // By attacker slot, victim slot, then weapon bytes.
+  std::vector<FragWeapon> frag_weapons;
   GameView view;
 };
 
@@ -85,10 +107,13 @@ struct GameResults {
 RowView PlayerRowTexts(const PlayerResult& player, char decimalSeparator);
 
 // Computes game g of the tables (g may lie outside 1..GameCount: such a game
-// is empty). Writes the game's GameLength, as showing a game always has.
-// logFileName is the file-name part of the log's path; decimalSeparator is
-// the user's.
-GameResults ComputeGameResults(GameTables& tables, int64_t g,
-                               std::string_view logFileName, char decimalSeparator);
+// is empty); reads the tables and writes nothing. logFileName is the
+// file-name part of the log's path; decimalSeparator is the user's.
+GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_view logFileName,
+                               char decimalSeparator);
+
+// Weapons with their counts, most used first, ties by weapon bytes: the
+// order a reader wants in a short summary.
+std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons);
 
 }  // namespace fragtally

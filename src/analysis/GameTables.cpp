@@ -1,7 +1,5 @@
 #include "GameTables.h"
 
-#include <algorithm>
-
 namespace fragtally {
 
 Game::Game() : slots_(1) {}
@@ -10,29 +8,16 @@ int Game::OpenSlot(int id) {
   PlayerSlot slot;
   slot.SlotId = id;
   slots_.push_back(std::move(slot));
-  const int n = PlayerCount();
-  if (n >= stride_) {
-    // Grow the matrix geometrically; copy the old counts into place.
-    const int newStride = std::max({n + 1, stride_ * 2, 8});
-    std::vector<int64_t> grown(static_cast<size_t>(newStride) * static_cast<size_t>(newStride), 0);
-    for (int a = 0; a < stride_; ++a) {
-      std::copy_n(frags_.begin() + static_cast<ptrdiff_t>(a) * stride_, stride_,
-                  grown.begin() + static_cast<ptrdiff_t>(a) * newStride);
-    }
-    frags_ = std::move(grown);
-    stride_ = newStride;
-  }
-  return n;
+  return PlayerCount();
 }
 
 int64_t Game::Frags(int a, int v) const {
   if (a < 1 || v < 1 || a > PlayerCount() || v > PlayerCount()) return 0;
-  return frags_[static_cast<size_t>(a) * static_cast<size_t>(stride_) + static_cast<size_t>(v)];
-}
-
-void Game::AddFrag(int a, int v) {
-  if (a < 1 || v < 1 || a > PlayerCount() || v > PlayerCount()) return;
-  ++frags_[static_cast<size_t>(a) * static_cast<size_t>(stride_) + static_cast<size_t>(v)];
+  int64_t count = 0;
+  for (const CellTally& cell : cells_) {
+    if (cell.attacker == a && cell.victim == v) count += cell.count;
+  }
+  return count;
 }
 
 GameTables::GameTables() : games_(1) {}
@@ -61,6 +46,14 @@ int GameTables::GetPCzID(int64_t Hra, int64_t ID) const {
 }
 
 int GameTables::ExistujeHracID(int ID) const { return GetPCzID(GameCount, ID); }
+
+WeaponId GameTables::InternWeapon(std::string_view name) {
+  if (auto it = weaponIds_.find(name); it != weaponIds_.end()) return it->second;
+  const auto id = static_cast<WeaponId>(weaponNames_.size());
+  weaponNames_.emplace_back(name);
+  weaponIds_.emplace(std::string(name), id);
+  return id;
+}
 
 void GameTables::Clear() { *this = GameTables(); }
 

@@ -1,13 +1,15 @@
 #pragma once
 
-// Everything one analysis pass learns from a log, per game and per player
-// slot, with the window state that lives beside it. Index 0 of games and
-// slots collects what comes before the first game and quits of unknown ids;
-// it is never shown.
+// Everything an analysis pass learns from a log, per game and per player
+// slot, and nothing else: what the window is showing lives with the window.
+// Index 0 of games and slots collects what comes before the first game and
+// quits of unknown ids; it is never shown.
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fragtally {
@@ -17,12 +19,37 @@ inline constexpr int kMaxSlots = 256;
 // Returned by the slot lookups when an id has no slot in the game.
 inline constexpr int kNoSlot = 0;
 
+// A weapon is stored as its number in the tables' list of weapon names.
+using WeaponId = uint32_t;
+
+// How many times one weapon did something (killed a slot, say).
+struct WeaponTally {
+  WeaponId weapon = 0;
+  int64_t count = 0;
+};
+
+// Kills that count, by attacker slot, victim slot and weapon: one entry per
+// combination met, in the order first met. Twelve bytes, because a big log
+// holds millions of them.
+struct CellTally {
+  uint16_t attacker = 0;
+  uint16_t victim = 0;
+  WeaponId weapon = 0;
+  uint32_t count = 0;  // saturates; a cell would need four billion kill lines
+};
+
 struct PlayerSlot {
   int SlotId = 0;
-  std::string PlayerName;  // as logged: colour codes and a trailing CR included
+  std::string PlayerName;  // as logged, colour codes included
   std::string JoinTime;
   std::string QuitTime;
   int64_t Deaths = 0;
+  // Kills that count with the hit location "head" or the means "MOD_HEAD_SHOT".
+  int64_t Headshots = 0;
+  // Kills that count whose attacker and victim were on the same named team.
+  int64_t TeamKills = 0;
+  // Every death by the weapon of its kill line, suicides and falls included.
+  std::vector<WeaponTally> KilledBy;
 };
 
 class Game {
@@ -34,9 +61,6 @@ class Game {
   std::string GameName;
   std::string GameType;
   std::string MapName;
-  // Seconds from start to end; written by the view when it shows the game,
-  // unknown when a time stamp involved is not one.
-  std::optional<int64_t> GameLength;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
@@ -45,16 +69,16 @@ class Game {
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
-  // Kills of victim slot v by attacker slot a; 0 outside 1..PlayerCount().
+  // Kills of victim slot v by attacker slot a, all weapons; 0 outside
+  // 1..PlayerCount(). Sums the cell's tallies, so it is for tests and
+  // single questions; whole matrices come from CellTallies().
   int64_t Frags(int a, int v) const;
-  void AddFrag(int a, int v);
+  const std::vector<CellTally>& CellTallies() const { return cells_; }
+  std::vector<CellTally>& CellTallies() { return cells_; }
 
  private:
   std::vector<PlayerSlot> slots_;
-  // Square matrix of (stride_ x stride_) counts, grown as slots open, so a
-  // small game costs little and a log of many games stays compact.
-  std::vector<int64_t> frags_;
-  int stride_ = 0;
+  std::vector<CellTally> cells_;
 };
 
 class GameTables {
@@ -63,10 +87,9 @@ class GameTables {
 
   // Number of games met; every line books into game GameCount.
   int64_t GameCount = 0;
-  int64_t CurrentGame = 0;
-  int64_t ReadPos = 0;
 
-  // Window state kept beside the tables.
+  // Window state, leaving for the program shell; the core never reads it.
+  int64_t CurrentGame = 0;
   std::string LogPath;
   std::string AppPath;
   std::string VersionText;
@@ -83,11 +106,23 @@ class GameTables {
   // Slot of an id in the game being analysed (GameCount), or kNoSlot.
   int ExistujeHracID(int ID) const;
 
+  // Weapon names as logged, each stored once for the whole log.
+  WeaponId InternWeapon(std::string_view name);
+  const std::string& WeaponName(WeaponId weapon) const { return weaponNames_[weapon]; }
+  size_t WeaponCount() const { return weaponNames_.size(); }
+
   // Back to the start state: no games, every text empty, every number 0.
   void Clear();
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   std::vector<Game> games_;
+  std::vector<std::string> weaponNames_;
+  std::unordered_map<std::string, WeaponId, NameHash, std::equal_to<>> weaponIds_;
 };
 
 }  // namespace fragtally

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "Writers.h"
@@ -19,6 +20,17 @@ std::string Dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// {"weapon": count, ...} in weapon byte order. Two weapons whose bytes
+// decode alike would share a key; their counts add up.
+Json WeaponsObject(const std::vector<WeaponCount>& weapons, const Decoder& decode) {
+  Json object = Json::object();
+  for (const WeaponCount& w : weapons) {
+    Json& slot = object[decode(w.weapon)];
+    slot = (slot.is_null() ? 0 : slot.get<int64_t>()) + w.count;
+  }
+  return object;
+}
+
 }  // namespace
 
 Json GameToJson(const GameResults& game, const Decoder& decode) {
@@ -36,6 +48,10 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
     player["deaths"] = p.deaths;
     player["score"] = p.score;
     player["fpm"] = OrNull(p.fpm);
+    player["weapons"] = WeaponsObject(p.weapons, decode);
+    player["killed_by"] = WeaponsObject(p.killed_by, decode);
+    player["headshots"] = p.headshots;
+    player["team_kills"] = p.team_kills;
     players.push_back(std::move(player));
   }
 
@@ -73,8 +89,43 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   j["player_count"] = game.player_count;
   j["players"] = std::move(players);
   j["frags"] = game.frags;
+  j["frag_weapons"] = nullptr;  // written as text by GameJson: there are hundreds per game
   j["view"] = std::move(view);
   return j;
+}
+
+std::string GameJson(const GameResults& game, const Decoder& decode) {
+  const Json j = GameToJson(game, decode);
+  std::string text = "{";
+  for (const auto& [key, value] : j.items()) {
+    if (text.size() > 1) text += ',';
+    text += Dump(Json(key));
+    text += ':';
+    if (key != "frag_weapons") {
+      text += Dump(value);
+      continue;
+    }
+    // Each weapon's escaped name once, however many cells it appears in.
+    std::map<std::string_view, std::string> names;
+    text += '[';
+    for (const FragWeapon& f : game.frag_weapons) {
+      std::string& name = names[f.weapon];
+      if (name.empty()) name = Dump(Json(decode(f.weapon)));
+      if (text.back() != '[') text += ',';
+      text += "{\"attacker\":";
+      text += std::to_string(f.attacker);
+      text += ",\"victim\":";
+      text += std::to_string(f.victim);
+      text += ",\"weapon\":";
+      text += name;
+      text += ",\"count\":";
+      text += std::to_string(f.count);
+      text += '}';
+    }
+    text += ']';
+  }
+  text += '}';
+  return text;
 }
 
 void WriteJson(std::ostream& out, const ReportContext& ctx) {
@@ -84,9 +135,14 @@ void WriteJson(std::ostream& out, const ReportContext& ctx) {
   for (int64_t g = 1; g <= count; ++g) {
     GameResults game =
         ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    out << (g == 1 ? "\n" : ",\n") << Dump(GameToJson(game, ctx.decode));
+    out << (g == 1 ? "\n" : ",\n") << GameJson(game, ctx.decode);
   }
   out << (count > 0 ? "\n]}\n" : "]}\n");
+}
+
+void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
+  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  out << GameJson(game, ctx.decode) << '\n';
 }
 
 }  // namespace fragtally::report

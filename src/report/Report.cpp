@@ -1,11 +1,14 @@
 #include "Report.h"
 
+#include <poll.h>
+
 #include <fragtally/version.h>
 
 #include "AnalyzeLog.h"
 #include "Decoder.h"
 #include "GameTables.h"
-#include "MappedFile.h"
+#include "LogAnalyzer.h"
+#include "LogFile.h"
 #include "ReportOptions.h"
 #include "Writers.h"
 
@@ -18,6 +21,82 @@ int UsageError(std::ostream& err, const std::string& why) {
   return kExitUsage;
 }
 
+// Feeds the pass everything the file has now.
+void ReadAll(LogFile& file, LogAnalyzer& pass, const std::function<bool()>& stopRequested) {
+  while (file.state() == LogFile::State::Reading) {
+    const std::string_view piece = file.Read();
+    if (!piece.empty()) pass.Feed(piece);
+    if (stopRequested && stopRequested()) return;
+  }
+}
+
+// The exit status for how reading ended, with its one line on stderr.
+int ReportProblem(const LogFile& file, const std::string& path, std::ostream& err) {
+  switch (file.state()) {
+    case LogFile::State::Changed:
+    case LogFile::State::Damaged:
+    case LogFile::State::Failed:
+      err << "fragtally-report: '" << path << "': " << file.Problem() << "; the results cover what was read\n";
+      return kExitPartial;
+    default:
+      return kExitOk;
+  }
+}
+
+void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int64_t g) {
+  switch (mode) {
+    case OutputMode::Text:
+      WriteTextGame(out, ctx, g);
+      break;
+    case OutputMode::List:
+      WriteListLine(out, ctx, g);
+      break;
+    case OutputMode::Json:
+      WriteJsonLine(out, ctx, g);
+      break;
+  }
+}
+
+// Waits up to half a second, or less when a signal arrives.
+void Nap() { ::poll(nullptr, 0, 500); }
+
+// The log as it stands, then every game as it ends, until asked to stop or
+// until a pipe closes. Only whole games are written, each flushed at once.
+int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMode mode, std::ostream& out,
+           std::ostream& err, const std::function<bool()>& stopRequested) {
+  auto stop = [&] { return stopRequested && stopRequested(); };
+  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = mode != OutputMode::List});
+  int64_t written = 0;
+  pass.onGameEnded = [&](int64_t g) {
+    WriteGame(out, ctx, mode, g);
+    written = g;
+    out.flush();
+  };
+  file.SetFollowing(true);
+  if (mode == OutputMode::Text) {
+    WriteTextHead(out, ctx);
+    out.flush();
+  }
+  while (!stop()) {
+    ReadAll(file, pass, stopRequested);
+    if (file.state() != LogFile::State::End) break;  // damaged or failed
+    if (!file.IsRegularFile()) {
+      // A pipe that closed: the stream is over, and so is its last game.
+      pass.Finish();
+      for (int64_t g = written + 1; g <= tables.GameCount; ++g) WriteGame(out, ctx, mode, g);
+      out.flush();
+      return kExitOk;
+    }
+    const LogFile::PollResult polled = file.Poll();
+    if (polled != LogFile::PollResult::Grown && polled != LogFile::PollResult::Restarted) Nap();
+  }
+  if (file.state() == LogFile::State::Damaged || file.state() == LogFile::State::Failed) {
+    out.flush();
+    return ReportProblem(file, file.Path(), err);
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 std::string_view FileNamePart(std::string_view path) {
@@ -26,7 +105,7 @@ std::string_view FileNamePart(std::string_view path) {
 }
 
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              char decimalSeparator) {
+              char decimalSeparator, const std::function<bool()>& stopRequested) {
   ParsedArguments parsed = ParseArguments(args);
   switch (parsed.action) {
     case Action::UsageError:
@@ -46,17 +125,22 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::optional<Decoder> decoder = Decoder::Create(options.encoding, error);
   if (!decoder) return UsageError(err, error);
 
-  MappedFile file;
+  LogFile file;
   if (!file.Open(options.logPath, error)) {
     err << "fragtally-report: cannot read '" << options.logPath << "': " << error << '\n';
     return kExitUnreadable;
   }
 
   GameTables tables;
-  const std::string_view text = file.Text();
-  AnalyzeLog(tables, text, static_cast<int64_t>(text.size()));
-
   const ReportContext ctx{tables, FileNamePart(options.logPath), *decoder, decimalSeparator};
+  if (options.follow) return Follow(file, tables, ctx, options.mode, out, err, stopRequested);
+
+  // A list shows only what the log says of each game: no kill tallies, so
+  // a big log's tables stay small.
+  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
+  ReadAll(file, pass, stopRequested);
+  pass.Finish();
+
   switch (options.mode) {
     case OutputMode::Text:
       WriteText(out, ctx);
@@ -68,7 +152,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       WriteJson(out, ctx);
       break;
   }
-  return kExitOk;
+  return ReportProblem(file, options.logPath, err);
 }
 
 }  // namespace fragtally::report

@@ -3,24 +3,30 @@
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--json | --list] [--encoding NAME] LOG\n";
+  return "usage: fragtally-report [--json | --list] [--follow] [--encoding NAME] LOG\n";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n"
          "Reads a game server log, splits it into games and reports who killed whom.\n"
+         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\" is \"./-\").\n"
          "\n"
          "  (no option)      a readable report of every game: header, players, kill matrix\n"
          "  --list           one line per game: number, start, end, game type, map, players\n"
          "  --json           every game's results as one JSON object\n"
+         "  --follow         report the log, then wait for it to grow and report each game\n"
+         "                   as it ends (JSON: one object per line); goes on when the log\n"
+         "                   is truncated or replaced; Ctrl+C ends it\n"
          "  --encoding NAME  8-bit code page of the names in the log (default " +
          std::string(kDefaultEncoding) +
          ")\n"
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 the log cannot be read, 2 wrong arguments.\n";
+         "Exit status: 0 done, 1 the log cannot be read, 2 wrong arguments,\n"
+         "3 the log changed while it was read or its compressed data is damaged\n"
+         "  (the results cover what was read).\n";
 }
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
@@ -60,6 +66,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       if (!setMode(OutputMode::Json)) return fail("--json and --list exclude each other");
     } else if (arg == "--list") {
       if (!setMode(OutputMode::List)) return fail("--json and --list exclude each other");
+    } else if (arg == "--follow") {
+      result.options.follow = true;
     } else if (arg == "--encoding") {
       if (i + 1 >= args.size()) return fail("--encoding needs a name");
       result.options.encoding = args[++i];

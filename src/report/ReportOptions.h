@@ -14,6 +14,8 @@ inline constexpr const char* kDefaultEncoding = "WINDOWS-1250";
 
 struct ReportOptions {
   OutputMode mode = OutputMode::Text;
+  // Report the log as it stands, then each game as it ends, like `tail -F`.
+  bool follow = false;
   std::string encoding = kDefaultEncoding;
   std::string logPath;
 };

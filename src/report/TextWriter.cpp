@@ -79,6 +79,33 @@ void AppendMatrix(std::string& text, const std::vector<RowView>& rows) {
   }
 }
 
+// One line for each player who killed: the weapons, most used first.
+void AppendWeapons(std::string& text, const GameResults& game, const ReportContext& ctx) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  size_t width = 0;
+  for (const PlayerResult& p : game.players) {
+    if (p.weapons.empty()) continue;
+    std::string name = Printable(ctx.decode(PlayerRowTexts(p, ctx.decimalSeparator).name));
+    std::string list;
+    for (const WeaponCount& w : MostUsedFirst(p.weapons)) {
+      if (!list.empty()) list += ", ";
+      list += Printable(ctx.decode(w.weapon));
+      list += ' ';
+      list += std::to_string(w.count);
+    }
+    width = std::max(width, DisplayWidth(name));
+    lines.emplace_back(std::move(name), std::move(list));
+  }
+  if (lines.empty()) return;
+  text += "\nWeapons:\n";
+  for (const auto& [name, list] : lines) {
+    PadRight(text, name, width);
+    text += "  ";
+    text += list;
+    text += '\n';
+  }
+}
+
 void AppendGame(std::string& text, const GameResults& game, const ReportContext& ctx) {
   text += "------------------------------------------------------------\n";
   text += game.view.games + '\n';
@@ -104,6 +131,7 @@ void AppendGame(std::string& text, const GameResults& game, const ReportContext&
     text += '\n';
     AppendTable(text, rows);
   }
+  AppendWeapons(text, game, ctx);
   if (game.view.show_table) {
     text += '\n';
     AppendMatrix(text, game.view.rows);
@@ -116,18 +144,21 @@ void AppendGame(std::string& text, const GameResults& game, const ReportContext&
 
 }  // namespace
 
-void WriteText(std::ostream& out, const ReportContext& ctx) {
-  std::string text = "LOG FILE: ";
-  text += Printable(ctx.logFileName);
-  text += '\n';
-  if (ctx.tables.GameCount <= 0) text += "No games in log.\n";
+void WriteTextHead(std::ostream& out, const ReportContext& ctx) {
+  out << "LOG FILE: " << Printable(ctx.logFileName) << '\n';
+}
+
+void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
+  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  std::string text(1, '\n');
+  AppendGame(text, game, ctx);
   out << text;
-  for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) {
-    GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    text.assign(1, '\n');
-    AppendGame(text, game, ctx);
-    out << text;
-  }
+}
+
+void WriteText(std::ostream& out, const ReportContext& ctx) {
+  WriteTextHead(out, ctx);
+  if (ctx.tables.GameCount <= 0) out << "No games in log.\n";
+  for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) WriteTextGame(out, ctx, g);
 }
 
 }  // namespace fragtally::report

@@ -1,7 +1,11 @@
 // fragtally-report: the results of every game of a server log, as text, a
 // one-line-per-game list, or JSON.
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cerrno>
 #include <clocale>
@@ -57,6 +61,27 @@ class FdBuffer : public std::streambuf {
   std::vector<char> buffer_;
 };
 
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// A followed log is watched until Ctrl+C or SIGTERM; either ends the report
+// after the game being written, so no line is left half-written. Without
+// SA_RESTART the signal also wakes a read from a quiet pipe.
+void StopOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Follows(const std::vector<std::string>& args) {
+  const auto end = std::find(args.begin(), args.end(), "--");
+  return std::find(args.begin(), end, "--follow") != end;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +93,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   FdBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
-  int status = fragtally::report::RunReport(args, out, std::cerr, separator);
+  if (Follows(args)) StopOnSignals();
+  int status = fragtally::report::RunReport(args, out, std::cerr, separator, [] { return stopRequested != 0; });
   out.flush();
   if (buffer.error() != 0) {
     std::cerr << "fragtally-report: cannot write the output: " << std::strerror(buffer.error())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,6 @@ std::string Kill(int victim, int attacker, std::string_view means = "MOD_RIFLE")
 TEST(AnalyzeLog, BooksTheWorkedExample) {
   const GameTables t = Analyze(kArena);
   ASSERT_EQ(t.GameCount, 1);
-  EXPECT_EQ(t.CurrentGame, 1);
   const Game& g = t.game(1);
   EXPECT_EQ(g.GameName, "Arena");
   EXPECT_EQ(g.GameType, "tdm");
@@ -53,7 +53,6 @@ TEST(AnalyzeLog, BooksTheWorkedExample) {
   EXPECT_EQ(g.Slot(2).Deaths, 1);
   EXPECT_EQ(g.Slot(1).QuitTime, "7:40");
   EXPECT_EQ(g.Slot(2).QuitTime, "9:55");
-  EXPECT_GE(t.ReadPos, static_cast<int64_t>(kArena.size()));
 }
 
 TEST(AnalyzeLog, SlotLookupsArePerGame) {
@@ -207,7 +206,11 @@ TEST(AnalyzeLog, LineEnds) {
     EXPECT_EQ(t.game(1).PlayerCount(), c.players) << c.what;
   }
   const GameTables crlf = Analyze("  0:00 InitGame:\r\n  0:01 J;0;1;^1A^7nna\r\n");
-  EXPECT_EQ(crlf.game(1).Slot(1).PlayerName, "^1A^7nna\r");
+  EXPECT_EQ(crlf.game(1).Slot(1).PlayerName, "^1A^7nna");  // the CR belongs to the line end
+  const GameTables unterminated = Analyze("  0:00 InitGame:\r\n  0:01 J;0;1;Anna\r");
+  EXPECT_EQ(unterminated.game(1).Slot(1).PlayerName, "Anna");
+  const GameTables inside = Analyze("  0:00 InitGame:\n  0:01 J;0;1;An\rna\r\r\n");
+  EXPECT_EQ(inside.game(1).Slot(1).PlayerName, "An\rna\r");  // only the CR before the line feed goes
 }
 
 TEST(AnalyzeLog, NoFixedLimits) {
@@ -225,25 +228,27 @@ TEST(AnalyzeLog, NoFixedLimits) {
   EXPECT_EQ(t.GetPCzID(1500, 255), 256);
 }
 
-TEST(AnalyzeLog, ProgressRunsBeforeEachLineAndCanStop) {
+TEST(AnalyzeLog, ProgressMovesForwardAndCanStop) {
+  std::string log;
+  while (log.size() < 300 * 1024) log += kArena;
+  const auto L = static_cast<int64_t>(log.size());
   std::vector<int64_t> positions;
   GameTables t;
-  const bool finished = AnalyzeLog(t, kArena, static_cast<int64_t>(kArena.size()), [&](int64_t pos, int64_t L) {
-    EXPECT_EQ(L, static_cast<int64_t>(kArena.size()));
+  EXPECT_TRUE(AnalyzeLog(t, log, L, [&](int64_t pos, int64_t length) {
+    EXPECT_EQ(length, L);
     positions.push_back(pos);
     return true;
-  });
-  EXPECT_TRUE(finished);
-  ASSERT_EQ(positions.size(), 9u);
-  EXPECT_EQ(positions[0], 1);
-  EXPECT_EQ(positions[1], 65);  // one past the first line feed
+  }));
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_EQ(positions.front(), 1);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_LT(positions.back(), L);
 
   GameTables stopped;
   int calls = 0;
-  EXPECT_FALSE(AnalyzeLog(stopped, kArena, static_cast<int64_t>(kArena.size()), [&](int64_t, int64_t) {
-    return ++calls < 3;
-  }));
-  EXPECT_EQ(stopped.game(1).PlayerCount(), 1);  // two lines booked, then stopped
+  EXPECT_FALSE(AnalyzeLog(stopped, log, L, [&](int64_t, int64_t) { return ++calls < 3; }));
+  EXPECT_GT(stopped.GameCount, 0);
+  EXPECT_LT(stopped.GameCount, t.GameCount);  // stopped part of the way
 }
 
 TEST(AnalyzeLog, ASecondPassStartsFromEmptyTables) {

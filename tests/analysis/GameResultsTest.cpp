@@ -34,7 +34,6 @@ TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
   const GameResults r = ComputeGameResults(t, 1, "games_mp.log", '.');
   EXPECT_EQ(r.game_type_name, "Team Deathmatch");
   EXPECT_EQ(r.length, 408);
-  EXPECT_EQ(t.game(1).GameLength, 408);  // showing a game writes its length
   ASSERT_EQ(r.players.size(), 2u);
   EXPECT_EQ(r.players[0].kills, 0);
   EXPECT_EQ(r.players[0].deaths, 2);

@@ -373,7 +373,7 @@ void TestAppShell::restartDuringPass() {
   // Deleted only once control is back in the event loop.
   QVERIFY(old);
   QVERIFY(old->isHidden());
-  QVERIFY(old->tables.ReadPos < 1000);  // stopped at once, not at the end
+  QVERIFY(old->tables.GameCount < 10);  // stopped at once, not at the end
   QVERIFY(!old->lblHra->isVisibleTo(old));  // the abandoned pass shows nothing
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -392,7 +392,7 @@ void TestAppShell::closeDuringPass() {
   QVERIFY(!shell_->analysing());
   QVERIFY(old);
   QVERIFY(!old->isVisible());
-  QVERIFY(old->tables.ReadPos < 1000);
+  QVERIFY(old->tables.GameCount < 10);
   QVERIFY(!old->lblHra->isVisibleTo(old));
   QTRY_VERIFY(old.isNull());
 }

@@ -32,11 +32,14 @@ const char* const kExpected = R"json({ "log": "games_mp.log", "game_count": 1,
   "games": [ { "number": 1, "game_name": "Arena", "game_type": "tdm", "game_type_name": "Team Deathmatch",
       "map": "harbor", "start_time": "3:07", "end_time": "9:55", "length": 408, "player_count": 2,
       "players": [ { "slot": 1, "id": 5, "name": "Anna", "display_name": "Anna", "join_time": "3:09",
-                     "quit_time": "7:40", "play_time": 271, "kills": 0, "deaths": 2, "score": -2, "fpm": 0.0 },
+                     "quit_time": "7:40", "play_time": 271, "kills": 0, "deaths": 2, "score": -2, "fpm": 0.0,
+                     "weapons": {}, "killed_by": {"none": 1, "rifle": 1}, "headshots": 0, "team_kills": 0 },
                    { "slot": 2, "id": 2, "name": "Bert", "display_name": "Bert", "join_time": "3:10",
                      "quit_time": "9:55", "play_time": 405, "kills": 1, "deaths": 1, "score": 0,
-                     "fpm": 0.14814814814814814 } ],
+                     "fpm": 0.14814814814814814,
+                     "weapons": {"rifle": 1}, "killed_by": {"grenade": 1}, "headshots": 1, "team_kills": 0 } ],
       "frags": [[0,0],[1,0]],
+      "frag_weapons": [ { "attacker": 2, "victim": 1, "weapon": "rifle", "count": 1 } ],
       "view": { "game_info": "GAME: Arena (Team Deathmatch)", "players": "2",
                 "time": "00:06:48 (3:07~9:55)", "games": "Games in log: 1/1",
                 "rows": [ { "name": " 01 Anna", "tooltip": "3:09 ~ 7:40 (00:04:31)", "kills": "", "deaths": "2",
@@ -101,11 +104,11 @@ TEST_F(ReportOf, LogBytesAreDecodedAndEscaped) {
   std::string log = kWorkedExample;
   log.replace(log.find("J;7f3a;5;Anna"), 13, "J;7f3a;5;^1Dvo\xF8\xE1k\t\r");
   const std::string text = Write(WriteJson, log);
-  EXPECT_NE(text.find(R"("name":"^1Dvořák\t\r")"), std::string::npos) << text;
+  // The CR before the line feed is the line end, not part of the name.
+  EXPECT_NE(text.find(R"("name":"^1Dvořák\t")"), std::string::npos) << text;
   Json row = Json::parse(text)["games"][0]["view"]["rows"][0];
-  EXPECT_EQ(row["name"], " 01 Dvořák\t\r");
-  // The text report shows a tab instead of letting it wreck the columns, and
-  // leaves out the CR of the line end.
+  EXPECT_EQ(row["name"], " 01 Dvořák\t");
+  // The text report shows a tab instead of letting it wreck the columns.
   const std::string report = Write(WriteText, log);
   EXPECT_NE(report.find(" 01 Dvořák\\t "), std::string::npos) << report;
   EXPECT_EQ(report.find("\\r"), std::string::npos) << report;

@@ -89,7 +89,6 @@ void TestVysledkyHry::showsTheCoreResults() {
   QCOMPARE(w.lblTime->text(), QString::fromStdString(view.time));
   QCOMPARE(w.lblHra->text(), QString("Games in log: 1/1"));
   QCOMPARE(w.lblJmeno->text(), QString(" ID Name"));
-  QVERIFY(w.tables.game(1).GameLength.has_value());
   for (int s = 1; s <= 3; ++s) {
     const fragtally::RowView& row = view.rows[static_cast<size_t>(s - 1)];
     QCOMPARE(w.txtJmeno(s)->text(), QString::fromStdString(row.name));

@@ -1,0 +1,92 @@
+#pragma once
+
+// The analysis pass as an object that is fed a log in pieces of any size:
+// a file read a buffer at a time, a pipe, a log that is still growing. It
+// keeps what it needs between pieces (the unfinished last line, the game
+// being filled, the id-to-slot index), so the tables come out the same
+// wherever the pieces end.
+//
+// A line ends at a line feed; a CR right before it belongs to the line end.
+// Lines are booked by their event word:
+//   InitGame                  opens the next game (key values of the line)
+//   ShutdownGame, RestartGame closes the current one (end time, quit times)
+//   J                         opens a slot for an id new to the game
+//   Q                         sets the quit time of the id's slot (slot 0 if none)
+//   K                         a kill: slots for new ids, a death, maybe a frag
+// Every other line changes nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameTables.h"
+
+namespace fragtally {
+
+struct AnalyzerOptions {
+  // Without kill tallies the pass still opens the slots kill lines name and
+  // counts deaths, so player counts stay exact; it keeps no matrix and no
+  // weapons. A list of games needs no more, and a big log's tallies are
+  // most of its tables.
+  bool tallyKills = true;
+};
+
+class LogAnalyzer {
+ public:
+  // Starts a pass into tables, which are emptied first: games of an earlier
+  // log must never mix with this one.
+  explicit LogAnalyzer(GameTables& tables, AnalyzerOptions options = {});
+
+  LogAnalyzer(const LogAnalyzer&) = delete;
+  LogAnalyzer& operator=(const LogAnalyzer&) = delete;
+
+  // Books every line the piece completes; the rest waits for the next piece.
+  void Feed(std::string_view piece);
+  // The log is over: a last line without a line feed is booked when it has
+  // two characters or more (a lone character after the last line feed is
+  // never a line). Feeding after Finish starts a new line.
+  void Finish();
+
+  // Bytes fed so far.
+  int64_t BytesFed() const { return bytesFed_; }
+
+  // Called with a game's number when it ends: at its first closing line, or
+  // when the next game opens without one. Each game ends once, in order;
+  // game 0 never does, and the last game only if the log closes it.
+  std::function<void(int64_t game)> onGameEnded;
+
+ private:
+  void BookLine(std::string_view line);
+  void BookInitGame(std::string_view line, std::string_view time);
+  void BookGameEnd(std::string_view time);
+  void BookJoin(std::string_view line, std::string_view time);
+  void BookQuit(std::string_view line, std::string_view time);
+  void BookKill(std::string_view line);
+  void EndGame(int64_t g);
+
+  int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
+  int OpenSlot(int id);
+  void TallyCell(int attacker, int victim, WeaponId weapon);
+
+  GameTables& tables_;
+  const AnalyzerOptions options_;
+  Game* game_;
+  int64_t bytesFed_ = 0;
+  int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
+  std::string carry_;       // the unfinished last line
+
+  // Slots of the current game by id, in step with the game's slot table.
+  std::array<int, 256> slotOfId_{};
+  // The current game's cell tallies by (attacker, victim): the position + 1
+  // of the cell's first tally, and for each tally the position + 1 of the
+  // next one of its cell. A cell holds a few weapons, so a kill finds its
+  // tally in a step or two.
+  std::vector<uint32_t> cellFirst_;
+  std::vector<uint32_t> cellNext_;
+  int cellStride_ = 0;
+};
+
+}  // namespace fragtally

@@ -1,0 +1,114 @@
+#pragma once
+
+// A log read as a stream of bytes: a file read with plain read() calls
+// through one buffer, or standard input. Nothing is mapped, so a file that
+// is truncated while it is read cannot end the program with a signal; it is
+// noticed and reading stops at what was read. A stream that starts with the
+// gzip magic (1f 8b) is inflated on the fly, whatever its name; concatenated
+// members are one stream.
+//
+// For a log that is still being written, Poll() looks at the path again
+// after the end was reached, like `tail -F`: a file that grew is read on, a
+// file that was truncated or replaced by a new one of the same name is read
+// from its start, and the bytes go on as one stream.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fragtally {
+
+class LogFile {
+ public:
+  enum class State {
+    Reading,  // more may come from Read()
+    End,      // everything there is was read
+    Changed,  // the file shrank or was replaced while it was read
+    Damaged,  // the gzip stream is broken or cut short
+    Failed,   // a read failed (an I/O error)
+  };
+  enum class PollResult {
+    Nothing,    // no change
+    Grown,      // more to read
+    Restarted,  // truncated or replaced: reading goes on from the new start
+    Gone,       // no file at the path now; polling goes on
+  };
+
+  LogFile();
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // "-" is standard input; "./-" names a file called "-". On failure returns
+  // false and sets error to the reason ("No such file or directory", ...).
+  bool Open(const std::string& path, std::string& error);
+
+  // Following: a file that shrinks or is replaced while read is not a
+  // change to report but a log that started again; Poll() takes it up.
+  void SetFollowing(bool following) { following_ = following; }
+
+  // The next piece of log text (inflated when the stream is gzip), at most
+  // about a mebibyte; valid until the next call. Empty when nothing more is
+  // there now: state() says why.
+  std::string_view Read();
+  State state() const { return state_; }
+  // One line for the user when state() is Changed, Damaged or Failed.
+  const std::string& Problem() const { return problem_; }
+
+  const std::string& Path() const { return path_; }
+  bool IsCompressed() const { return compressed_; }
+  // A regular file, which can grow; otherwise a pipe or a device, read
+  // until it closes.
+  bool IsRegularFile() const { return regular_; }
+  // The file's size when it was opened (0 for a pipe), and how many of its
+  // bytes have been consumed: for a progress display.
+  int64_t FileSize() const { return fileSize_; }
+  int64_t FilePosition() const { return filePosition_; }
+
+  // After the end was reached: looks at the file and the path again.
+  PollResult Poll();
+
+  // Tests: called after every read() of the file, to change the file
+  // between two reads without depending on timing.
+  void SetAfterReadHookForTesting(std::function<void()> hook) { afterRead_ = std::move(hook); }
+
+ private:
+  struct Inflater;
+
+  bool Reopen(std::string& error);
+  void Close();
+  // Reads raw bytes into input_; returns the count, 0 at the end, -1 on error.
+  ssize_t ReadRaw();
+  // Whether the file at the path is still the file being read, whole.
+  bool StillTheSameFile();
+  std::string_view Inflate();
+  void Stop(State state, std::string problem);
+
+  std::string path_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  bool regular_ = false;
+  bool following_ = false;
+  bool started_ = false;  // the first bytes decided gzip or not
+  bool compressed_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  int64_t fileSize_ = 0;
+  int64_t filePosition_ = 0;
+  State state_ = State::End;
+  std::string problem_;
+
+  std::vector<char> input_;
+  size_t inputBegin_ = 0;  // unconsumed input lies in [inputBegin_, inputEnd_)
+  size_t inputEnd_ = 0;
+  std::vector<char> output_;
+  std::unique_ptr<Inflater> inflater_;
+  std::function<void()> afterRead_;
+};
+
+}  // namespace fragtally
