@@ -39,7 +39,7 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"--encoding"}, Action::UsageError},
       {{"a.log", "--encoding"}, Action::UsageError},
       {{"--encoding=", "a.log"}, Action::UsageError},
-      {{"--csv", "a.log"}, Action::UsageError},
+      {{"--xml", "a.log"}, Action::UsageError},
       {{"-j", "a.log"}, Action::UsageError},
       {{"--json"}, Action::UsageError},
   };
