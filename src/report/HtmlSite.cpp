@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "MapPictures.h"
@@ -78,18 +79,6 @@ std::string Link(std::string_view href, std::string_view text, std::string_view 
   link += text;
   link += "</a>";
   return link;
-}
-
-// "rifle 2, knife 1": most used first.
-std::string WeaponList(const std::vector<WeaponCount>& weapons, const Decoder& decode) {
-  std::string list;
-  for (const WeaponCount& w : MostUsedFirst(weapons)) {
-    if (!list.empty()) list += ", ";
-    list += decode(w.weapon);
-    list += ' ';
-    list += std::to_string(w.count);
-  }
-  return list;
 }
 
 std::string LengthText(const GameResults& game) { return game.length ? Sec2Time(*game.length) : kUnknownLength; }
@@ -209,7 +198,7 @@ class HtmlSite : public GameSink {
     return written && read;
   }
 
-  std::string GamePage(const GameResults& game, const std::optional<std::string>& picture) const {
+  std::string GamePage(const GameResults& game, const std::optional<std::string>& picture) {
     const std::string map = Html(decode_(game.map));
     const std::string number = std::to_string(game.number);
     std::string page = PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + Html(settings_.logFileName), "game");
@@ -240,11 +229,12 @@ class HtmlSite : public GameSink {
         // with the texts a row of the window would have.
         for (const PlayerResult& p : game.players) rows.push_back(PlayerRowTexts(p, settings_.decimalSeparator));
       }
-      page += PlayerTable(game, rows);
-      page += view.show_table ? KillMatrix(game, rows)
+      const std::vector<EscapedRow> names = Escaped(rows);
+      page += PlayerTable(game, rows, names);
+      page += view.show_table ? KillMatrix(game, rows, names)
                               : "<section class=\"panel\"><p>No kill matrix for more than " +
                                     std::to_string(kTableRows) + " players.</p></section>\n";
-      page += WeaponTable(game, rows);
+      page += WeaponTable(game, names);
     }
     page += "</main>\n";
     page += nav;
@@ -266,11 +256,44 @@ class HtmlSite : public GameSink {
     return nav;
   }
 
-  std::string NameCell(const RowView& row) const {
-    return "<th scope=\"row\" title=\"" + Html(decode_(row.tooltip)) + "\">" + Html(decode_(row.name)) + "</th>";
+  // A page's rows with their texts decoded and escaped once: each name
+  // shows in every table.
+  struct EscapedRow {
+    std::string name;
+    std::string tooltip;
+  };
+
+  std::vector<EscapedRow> Escaped(const std::vector<RowView>& rows) const {
+    std::vector<EscapedRow> escaped;
+    escaped.reserve(rows.size());
+    for (const RowView& row : rows) escaped.push_back({Html(decode_(row.name)), Html(decode_(row.tooltip))});
+    return escaped;
   }
 
-  std::string PlayerTable(const GameResults& game, const std::vector<RowView>& rows) const {
+  static void AppendNameCell(std::string& t, const EscapedRow& row) {
+    t += "<th scope=\"row\" title=\"";
+    t += row.tooltip;
+    t += "\">";
+    t += row.name;
+    t += "</th>";
+  }
+
+  // "rifle 2, knife 1", escaped: most used first.
+  std::string WeaponList(const std::vector<WeaponCount>& weapons) {
+    std::string list;
+    for (const WeaponCount& w : MostUsedFirst(weapons)) {
+      if (!list.empty()) list += ", ";
+      auto known = weaponHtml_.find(w.weapon);
+      if (known == weaponHtml_.end()) known = weaponHtml_.emplace(w.weapon, Html(decode_(w.weapon))).first;
+      list += known->second;
+      list += ' ';
+      list += std::to_string(w.count);
+    }
+    return list;
+  }
+
+  std::string PlayerTable(const GameResults& game, const std::vector<RowView>& rows,
+                          const std::vector<EscapedRow>& names) const {
     std::string t = "<section class=\"panel\">\n<h2>Players</h2>\n<div class=\"scroll\">\n<table class=\"grid players\">\n";
     t += "<thead><tr><th scope=\"col\" class=\"name\">";
     t += kNameHeader;
@@ -280,40 +303,57 @@ class HtmlSite : public GameSink {
     for (size_t i = 0; i < rows.size(); ++i) {
       const RowView& row = rows[i];
       const PlayerResult& p = game.players[i];
-      t += "<tr>" + NameCell(row);
+      t += "<tr>";
+      AppendNameCell(t, names[i]);
       t += "<td class=\"k\">" + row.kills + "</td>";
       t += "<td class=\"d\">" + row.deaths + "</td>";
       t += "<td class=\"s\" style=\"color:" + std::string(row.score_colour) + "\">" + row.score + "</td>";
       t += "<td class=\"f\">" + Html(row.fpm) + "</td>";
       t += "<td class=\"n\">" + std::to_string(p.headshots) + "</td>";
       t += "<td class=\"n\">" + std::to_string(p.team_kills) + "</td>";
-      t += "<td class=\"t\">" + Html(decode_(row.tooltip)) + "</td></tr>\n";
+      t += "<td class=\"t\">" + names[i].tooltip + "</td></tr>\n";
     }
     t += "</tbody>\n</table>\n</div>\n</section>\n";
     return t;
   }
 
   // Row killed column; a cell's tool tip names the weapons.
-  std::string KillMatrix(const GameResults& game, const std::vector<RowView>& rows) const {
-    std::map<std::pair<int, int>, std::vector<WeaponCount>> cellWeapons;
-    for (const FragWeapon& f : game.frag_weapons) cellWeapons[{f.attacker, f.victim}].push_back({f.weapon, f.count});
-
+  std::string KillMatrix(const GameResults& game, const std::vector<RowView>& rows,
+                         const std::vector<EscapedRow>& names) {
     const size_t n = rows.size();
     std::string t = "<section class=\"panel\">\n<h2>Kills (row killed column)</h2>\n<div class=\"scroll\">\n"
                     "<table class=\"grid matrix\">\n<thead><tr><td class=\"corner\"></td>";
-    for (const RowView& row : rows) t += "<th scope=\"col\" class=\"v\"><span>" + Html(decode_(row.name)) + "</span></th>";
+    for (const EscapedRow& name : names) {
+      t += "<th scope=\"col\" class=\"v\"><span>";
+      t += name.name;
+      t += "</span></th>";
+    }
     t += "</tr></thead>\n<tbody>\n";
+    // The cells' weapons come sorted by attacker, then victim: row by row.
+    auto next = game.frag_weapons.begin();
+    const auto end = game.frag_weapons.end();
+    std::vector<WeaponCount> weapons;
     for (size_t a = 0; a < n; ++a) {
-      t += "<tr>" + NameCell(rows[a]);
+      const int attacker = static_cast<int>(a + 1);
+      t += "<tr>";
+      AppendNameCell(t, names[a]);
       for (size_t v = 0; v < n; ++v) {
+        const int victim = static_cast<int>(v + 1);
+        while (next != end && std::tie(next->attacker, next->victim) < std::tie(attacker, victim)) ++next;
+        weapons.clear();
+        for (; next != end && next->attacker == attacker && next->victim == victim; ++next)
+          weapons.push_back({next->weapon, next->count});
         const std::string& count = rows[a].cells[v];
-        const auto weapons = cellWeapons.find({static_cast<int>(a + 1), static_cast<int>(v + 1)});
         if (count.empty()) {
           t += "<td></td>";
-        } else if (weapons == cellWeapons.end()) {
+        } else if (weapons.empty()) {
           t += "<td>" + count + "</td>";
         } else {
-          t += "<td title=\"" + Html(WeaponList(weapons->second, decode_)) + "\">" + count + "</td>";
+          t += "<td title=\"";
+          t += WeaponList(weapons);
+          t += "\">";
+          t += count;
+          t += "</td>";
         }
       }
       t += "</tr>\n";
@@ -322,13 +362,15 @@ class HtmlSite : public GameSink {
     return t;
   }
 
-  std::string WeaponTable(const GameResults& game, const std::vector<RowView>& rows) const {
+  std::string WeaponTable(const GameResults& game, const std::vector<EscapedRow>& names) {
     std::string body;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < names.size(); ++i) {
       const PlayerResult& p = game.players[i];
       if (p.weapons.empty() && p.killed_by.empty()) continue;
-      body += "<tr>" + NameCell(rows[i]) + "<td class=\"w\">" + Html(WeaponList(p.weapons, decode_)) +
-              "</td><td class=\"w\">" + Html(WeaponList(p.killed_by, decode_)) + "</td></tr>\n";
+      body += "<tr>";
+      AppendNameCell(body, names[i]);
+      body += "<td class=\"w\">" + WeaponList(p.weapons) + "</td><td class=\"w\">" + WeaponList(p.killed_by) +
+              "</td></tr>\n";
     }
     if (body.empty()) return {};
     return "<section class=\"panel\">\n<h2>Weapons</h2>\n<div class=\"scroll\">\n<table class=\"grid weapons\">\n"
@@ -410,6 +452,8 @@ class HtmlSite : public GameSink {
   // Map name -> link of its picture, or none; pictures copied, by file name.
   std::map<std::string, std::optional<std::string>> pictures_;
   std::set<std::string> copied_;
+  // Weapon bytes -> decoded and escaped; a log uses a few dozen weapons.
+  std::unordered_map<std::string, std::string> weaponHtml_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Markup.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "TextLayout.h"
@@ -49,6 +50,11 @@ bool ForbiddenInHtml(uint32_t cp) {
 }  // namespace
 
 std::string Html(std::string_view utf8) {
+  // Most texts are plain ASCII with nothing to escape.
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  });
+  if (plain) return std::string(utf8);
   // Control characters first, as the text report shows them.
   const std::string text = Printable(utf8);
   std::string out;
