@@ -5,18 +5,20 @@
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players] [--game N]\n"
-         "                        [--follow] [--encoding NAME] LOG\n";
+  return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players]\n"
+         "                        [--game N] [--follow] [--encoding NAME] LOG\n";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n"
          "Reads a game server log, splits it into games and reports who killed whom.\n"
-         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\" is \"./-\").\n"
+         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\"\n"
+         "is \"./-\").\n"
          "\n"
          "  (no option)      a readable report of every game: header, players, kill matrix\n"
-         "  --list           one line per game: number, start, end, game type, map, players\n"
+         "  --list           one line per game: number, start, end, game type, map,\n"
+         "                   players\n"
          "  --json           every game's results as one JSON object\n"
          "  --csv            one row per player per game, with a header line (RFC 4180)\n"
          "  --html DIR       a static web site in DIR, created if needed: index.html, one\n"
@@ -27,14 +29,15 @@ std::string HelpText() {
          "                   JSON with --json\n"
          "  --game N         only game N (counted from 1) of any output; a number past the\n"
          "                   last game is an error\n"
-         "  --follow         report the log, then wait for it to grow and report each game\n"
-         "                   as it ends (JSON: one object per line; CSV: the game's rows);\n"
-         "                   goes on when the log is truncated or replaced; Ctrl+C ends it;\n"
-         "                   not with --html, --players or --game\n"
-         "  --encoding NAME  8-bit code page of the names in the log (default " +
+         "  --follow         report the log, then wait for it to grow and report each\n"
+         "                   game as it ends (JSON: one object per line; CSV: the\n"
+         "                   game's rows); goes on when the log is truncated or\n"
+         "                   replaced; Ctrl+C ends it; not with --html, --players or\n"
+         "                   --game\n"
+         "  --encoding NAME  8-bit code page of the names in the log (default\n"
+         "                   " +
          std::string(kDefaultEncoding) +
-         ");\n"
-         "                   every output is UTF-8\n"
+         "); every output is UTF-8\n"
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"
