@@ -257,6 +257,24 @@ TEST_F(Site, PagesShowTheResults) {
   }
 }
 
+// The map pictures beside the window program in a build tree, as after an
+// install beside the installed one: the sample's four maps.
+TEST_F(Site, PicturesOfTheWindowProgram) {
+#ifndef FRAGTALLY_WINDOW_LEVELSHOTS
+  GTEST_SKIP() << "the window program is not built";
+#else
+  ASSERT_TRUE(fs::is_directory(FRAGTALLY_WINDOW_LEVELSHOTS));
+  // No user data folder.
+  Outcome run = Report({"--html", (dir_ / "site").string(), FRAGTALLY_SAMPLE_LOG},
+                       {"XDG_DATA_HOME=" + (dir_ / "none").string(), "HOME=" + (dir_ / "none").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* map : {"mp_harbor", "mp_quarry", "mp_citadel", "mp_foundry"}) {
+    const std::string file = std::string(map) + ".jpg";
+    EXPECT_EQ(ReadFile(dir_ / "site/maps" / file), ReadFile(fs::path(FRAGTALLY_EXAMPLE_LEVELSHOTS) / file)) << map;
+  }
+#endif
+}
+
 TEST_F(Site, WritingProblems) {
   const std::string log = File("hostile.log", kHostileLog);
   // A file where the folder should be.
