@@ -172,8 +172,8 @@ class HtmlSite : public GameSink {
     return link;
   }
 
-  // False only when the site cannot be written; a picture that cannot be
-  // read is left out.
+  // Whether the picture is in the site now. One that cannot be read is left
+  // out; a site that cannot be written is a failure.
   bool CopyPicture(const fs::path& from, const std::string& name) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
