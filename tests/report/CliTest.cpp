@@ -126,6 +126,28 @@ TEST_F(Cli, RealLogs) {
     nlohmann::json j = nlohmann::json::parse(json.out);
     EXPECT_EQ(j["game_count"], games);
     EXPECT_EQ(j["games"].size(), static_cast<size_t>(games));
+
+    // The CSV has a row per player per game; the totals add up the games.
+    int64_t players = 0, kills = 0, deaths = 0;
+    for (const auto& game : j["games"]) {
+      players += game["player_count"].get<int64_t>();
+      for (const auto& p : game["players"]) {
+        kills += p["kills"].get<int64_t>();
+        deaths += p["deaths"].get<int64_t>();
+      }
+    }
+    Outcome csv = Report({"--csv", "--encoding", encoding, log.string()});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(static_cast<int64_t>(Lines(csv.out)), players + 1);
+    Outcome totals = Report({"--players", "--json", "--encoding", encoding, log.string()});
+    ASSERT_EQ(totals.status, 0) << totals.err;
+    int64_t totalKills = 0, totalDeaths = 0;
+    for (const auto& p : nlohmann::json::parse(totals.out)["players"]) {
+      totalKills += p["kills"].get<int64_t>();
+      totalDeaths += p["deaths"].get<int64_t>();
+    }
+    EXPECT_EQ(totalKills, kills);
+    EXPECT_EQ(totalDeaths, deaths);
   }
 }
 
