@@ -48,11 +48,10 @@ void WriteCsvGame(std::ostream& out, const GameResults& game, const Decoder& dec
   std::string text;
   for (const PlayerResult& p : game.players) {
     text += head;
-    for (const std::string& field :
-         {std::to_string(p.slot), std::to_string(p.id), CsvField(decode(p.display_name)), std::to_string(p.kills),
-          std::to_string(p.deaths), std::to_string(p.score),
-          p.fpm ? FormatNum(*p.fpm, NumPattern::TwoDecimals, '.') : std::string(),
-          std::to_string(p.headshots), std::to_string(p.team_kills)}) {
+    for (const std::string& field : {std::to_string(p.slot), std::to_string(p.id), CsvField(decode(p.display_name)),
+                                     std::to_string(p.kills), std::to_string(p.deaths), std::to_string(p.score),
+                                     p.fpm ? FormatNum(*p.fpm, NumPattern::TwoDecimals, '.') : std::string(),
+                                     std::to_string(p.headshots), std::to_string(p.team_kills)}) {
       text += ',';
       text += field;
     }

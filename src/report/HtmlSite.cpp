@@ -107,8 +107,8 @@ class HtmlSite : public GameSink {
     std::error_code ec;
     fs::create_directories(settings_.dir, ec);
     if (ec || !fs::is_directory(settings_.dir)) {
-      error = "cannot create the folder '" + settings_.dir.string() + "': " +
-              (ec ? ec.message() : std::strerror(ENOTDIR));
+      error =
+          "cannot create the folder '" + settings_.dir.string() + "': " + (ec ? ec.message() : std::strerror(ENOTDIR));
       return false;
     }
     if (!index_.Open(settings_.dir / "index.html")) {
@@ -201,13 +201,15 @@ class HtmlSite : public GameSink {
   std::string GamePage(const GameResults& game, const std::optional<std::string>& picture) {
     const std::string map = Html(decode_(game.map));
     const std::string number = std::to_string(game.number);
-    std::string page = PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + Html(settings_.logFileName), "game");
+    std::string page =
+        PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + Html(settings_.logFileName), "game");
     const std::string nav = Navigation(game);
     page += nav;
 
     page += "<header class=\"top\">\n";
     if (picture) {
-      page += "<div class=\"shot\"><img src=\"" + *picture + "\" alt=\"" + map + "\" width=\"152\" height=\"82\"></div>\n";
+      page +=
+          "<div class=\"shot\"><img src=\"" + *picture + "\" alt=\"" + map + "\" width=\"152\" height=\"82\"></div>\n";
     } else {
       page += "<div class=\"shot none\"><span>" + map + "</span></div>\n";
     }
@@ -245,9 +247,8 @@ class HtmlSite : public GameSink {
   std::string Navigation(const GameResults& game) const {
     std::string nav = "<nav class=\"games\">";
     const bool linked = !settings_.onlyGame;
-    nav += linked && game.view.show_previous
-               ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
-               : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
+    nav += linked && game.view.show_previous ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
+                                             : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
     nav += "<span class=\"here\">Game " + std::to_string(game.number) + "</span>";
     nav += Link("index.html", "All games");
     nav += linked && game.view.show_next ? Link(GamePageName(game.number + 1), "Next game \xE2\x86\x92", "next")
@@ -294,7 +295,8 @@ class HtmlSite : public GameSink {
 
   std::string PlayerTable(const GameResults& game, const std::vector<RowView>& rows,
                           const std::vector<EscapedRow>& names) const {
-    std::string t = "<section class=\"panel\">\n<h2>Players</h2>\n<div class=\"scroll\">\n<table class=\"grid players\">\n";
+    std::string t =
+        "<section class=\"panel\">\n<h2>Players</h2>\n<div class=\"scroll\">\n<table class=\"grid players\">\n";
     t += "<thead><tr><th scope=\"col\" class=\"name\">";
     t += kNameHeader;
     t += "</th>" + HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
@@ -321,8 +323,9 @@ class HtmlSite : public GameSink {
   std::string KillMatrix(const GameResults& game, const std::vector<RowView>& rows,
                          const std::vector<EscapedRow>& names) {
     const size_t n = rows.size();
-    std::string t = "<section class=\"panel\">\n<h2>Kills (row killed column)</h2>\n<div class=\"scroll\">\n"
-                    "<table class=\"grid matrix\">\n<thead><tr><td class=\"corner\"></td>";
+    std::string t =
+        "<section class=\"panel\">\n<h2>Kills (row killed column)</h2>\n<div class=\"scroll\">\n"
+        "<table class=\"grid matrix\">\n<thead><tr><td class=\"corner\"></td>";
     for (const EscapedRow& name : names) {
       t += "<th scope=\"col\" class=\"v\"><span>";
       t += name.name;
@@ -416,13 +419,14 @@ class HtmlSite : public GameSink {
     if (players.empty()) {
       page += "<p class=\"none\">No players in log.</p>\n";
     } else {
-      page += "<section class=\"panel\">\n<h2>Season totals</h2>\n<div class=\"scroll\">\n"
-              "<table class=\"grid totals\">\n<thead><tr><th scope=\"col\" class=\"name\">Name</th>"
-              "<th scope=\"col\">Games</th>" +
-              HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
-              "<th scope=\"col\" title=\"Kills per death\">K/D</th><th scope=\"col\">Play time</th>" +
-              HeaderCell(kFpmHeader) + HeaderCell(kHeadshotsHeader) + HeaderCell(kTeamKillsHeader) +
-              "<th scope=\"col\">Favourite weapon</th></tr></thead>\n<tbody>\n";
+      page +=
+          "<section class=\"panel\">\n<h2>Season totals</h2>\n<div class=\"scroll\">\n"
+          "<table class=\"grid totals\">\n<thead><tr><th scope=\"col\" class=\"name\">Name</th>"
+          "<th scope=\"col\">Games</th>" +
+          HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
+          "<th scope=\"col\" title=\"Kills per death\">K/D</th><th scope=\"col\">Play time</th>" +
+          HeaderCell(kFpmHeader) + HeaderCell(kHeadshotsHeader) + HeaderCell(kTeamKillsHeader) +
+          "<th scope=\"col\">Favourite weapon</th></tr></thead>\n<tbody>\n";
       for (const PlayerTotals& p : players) {
         const TotalsTexts texts = TextsOf(p, settings_.decimalSeparator);
         page += "<tr><th scope=\"row\">" + Html(p.name) + "</th>";

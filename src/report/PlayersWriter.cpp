@@ -12,9 +12,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-enum Column { kName, kGames, kKills, kDeaths, kScore, kKpd, kPlayTime, kFpm, kHeadshots, kTeamKills, kWeapon, kColumns };
-constexpr std::array<const char*, kColumns> kHeaders = {"Name",   "Games",     "Kills",     "Deaths",
-                                                        "Score",  "K/D",       "Play time", "F/min.",
+enum Column {
+  kName,
+  kGames,
+  kKills,
+  kDeaths,
+  kScore,
+  kKpd,
+  kPlayTime,
+  kFpm,
+  kHeadshots,
+  kTeamKills,
+  kWeapon,
+  kColumns
+};
+constexpr std::array<const char*, kColumns> kHeaders = {"Name",      "Games",      "Kills",           "Deaths",
+                                                        "Score",     "K/D",        "Play time",       "F/min.",
                                                         "Headshots", "Team kills", "Favourite weapon"};
 
 class PlayersSink : public GameSink {

@@ -4,8 +4,8 @@
 // so, when its tool is not installed.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <zlib.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
@@ -23,9 +23,11 @@ using Json = nlohmann::json;
 // A game of 32 players with long names: the widest table the window has.
 std::string CrowdLog() {
   std::string log = "  0:00 InitGame: \\g_gametype\\dm\\gamename\\Crowd\\mapname\\mp_harbor\\\n";
-  for (int id = 0; id < 32; ++id) log += "  0:01 J;g;" + std::to_string(id) + ";Player number " + std::to_string(id) + " of the crowd\n";
   for (int id = 0; id < 32; ++id)
-    log += "  1:00 K;g;" + std::to_string((id + 1) % 32) + ";a;x;g;" + std::to_string(id) + ";b;x;rifle;100;MOD_RIFLE_BULLET;head\n";
+    log += "  0:01 J;g;" + std::to_string(id) + ";Player number " + std::to_string(id) + " of the crowd\n";
+  for (int id = 0; id < 32; ++id)
+    log += "  1:00 K;g;" + std::to_string((id + 1) % 32) + ";a;x;g;" + std::to_string(id) +
+           ";b;x;rifle;100;MOD_RIFLE_BULLET;head\n";
   log += " 10:00 ShutdownGame:\n";
   return log;
 }
@@ -67,7 +69,8 @@ struct Image {
 };
 
 uint32_t BigEndian(const std::string& s, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 | static_cast<uint8_t>(s[at + 3]);
 }
 
@@ -94,8 +97,8 @@ std::optional<Image> ReadPng(const std::string& file) {
   const size_t stride = static_cast<size_t>(image.width) * static_cast<size_t>(channels);
   std::vector<uint8_t> raw((stride + 1) * static_cast<size_t>(image.height));
   uLongf rawSize = raw.size();
-  if (channels == 0 || uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()),
-                                  compressed.size()) != Z_OK)
+  if (channels == 0 ||
+      uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK)
     return std::nullopt;
   std::vector<uint8_t> previous(stride, 0), line(stride);
   for (int y = 0; y < image.height; ++y) {
@@ -106,15 +109,22 @@ std::optional<Image> ReadPng(const std::string& file) {
       const int c = i >= static_cast<size_t>(channels) ? previous[i - static_cast<size_t>(channels)] : 0;
       int predicted = 0;
       switch (row[0]) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
           predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
           break;
         }
-        default: break;
+        default:
+          break;
       }
       line[i] = static_cast<uint8_t>(row[1 + i] + predicted);
     }
@@ -130,7 +140,8 @@ std::optional<Image> ReadPng(const std::string& file) {
 std::string Unescaped(std::string text) {
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -148,10 +159,11 @@ class Browser : public TestFolder {
   Outcome Chromium(const std::vector<std::string>& args) {
     // A fresh profile each time, and nothing fetched in the background.
     fs::create_directories(dir_ / "profile");
-    std::string command = "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                          " --disable-background-networking --disable-component-update --disable-sync"
-                          " --hide-scrollbars --force-device-scale-factor=1 --user-data-dir=" +
-                          Quote((dir_ / "profile").string());
+    std::string command =
+        "timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update --disable-sync"
+        " --hide-scrollbars --force-device-scale-factor=1 --user-data-dir=" +
+        Quote((dir_ / "profile").string());
     for (const std::string& a : args) command += " " + Quote(a);
     Outcome run = RunCommand(command, dir_);
     fs::remove_all(dir_ / "profile");
@@ -161,10 +173,11 @@ class Browser : public TestFolder {
   // The probe's figures for a page of the site in a frame width x height.
   Json Measure(const fs::path& page, int width, int height) {
     const fs::path probe = page.parent_path() / "probe.html";
-    WriteFile(probe, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>probe</title></head>"
-                     "<body style=\"margin:0\"><iframe id=\"page\" src=\"" + page.filename().string() +
-                         "\" style=\"border:0;width:" + std::to_string(width) + "px;height:" +
-                         std::to_string(height) + "px\"></iframe><script>" + kProbe + "</script></body></html>\n");
+    WriteFile(probe,
+              "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>probe</title></head>"
+              "<body style=\"margin:0\"><iframe id=\"page\" src=\"" +
+                  page.filename().string() + "\" style=\"border:0;width:" + std::to_string(width) + "px;height:" +
+                  std::to_string(height) + "px\"></iframe><script>" + kProbe + "</script></body></html>\n");
     // Files may read files: the probe reads the framed page.
     Outcome run = Chromium({"--allow-file-access-from-files",
                             "--window-size=" + std::to_string(width + 100) + "," + std::to_string(height + 100),

@@ -142,7 +142,8 @@ TEST_F(Cli, RealLogs) {
     Outcome totals = Report({"--players", "--json", "--encoding", encoding, log.string()});
     ASSERT_EQ(totals.status, 0) << totals.err;
     int64_t totalKills = 0, totalDeaths = 0;
-    for (const auto& p : nlohmann::json::parse(totals.out)["players"]) {
+    const nlohmann::json totalsJson = nlohmann::json::parse(totals.out);
+    for (const auto& p : totalsJson["players"]) {
       totalKills += p["kills"].get<int64_t>();
       totalDeaths += p["deaths"].get<int64_t>();
     }

@@ -27,12 +27,18 @@ TEST(Markup, HtmlEscapesMarkupQuotesAndControls) {
       {"&amp;", "&amp;amp;"},
       {"Dvořák Челси", "Dvořák Челси"},
       // HTML allows no control characters: they show as the text report shows them.
-      {"a\tb\x01" "c\x7F", "a\\tb\\x01c\\x7f"},
+      {"a\tb\x01"
+       "c\x7F",
+       "a\\tb\\x01c\\x7f"},
       {"mid\rdle\r", "mid\\rdle"},
       {std::string("nul\0!", 5), "nul\\0!"},
-      {"\xC2\x85" "c1", "\\u0085c1"},
+      {"\xC2\x85"
+       "c1",
+       "\\u0085c1"},
       // Not UTF-8: a stray byte, a cut sequence, an overlong "/", a surrogate.
-      {"a\xFF" "b", "a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
       {"a\xE2\x82", "a\uFFFD\uFFFD"},
       {"\xC0\xAF", "\uFFFD\uFFFD"},
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},

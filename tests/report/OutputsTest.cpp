@@ -70,13 +70,15 @@ TEST_F(Outputs, SeasonTotalsWorkedOutByHand) {
   // play time (F/min. —). Bob and Cy tie on score and kills: by name.
   test::Outcome text = RunIn({"--players", log});
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out,
-            "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
-            "Ann       2      5       5      0  1.00   00:24:00    0.21          0           1  knife\n"
-            "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0.00          0           0  \xE2\x80\x94\n"
-            "Eve       1      0       0      0     \xE2\x80\x94   00:00:00       \xE2\x80\x94          0           0  \xE2\x80\x94\n"
-            "Bob       2      2       3     -1  0.67   00:05:00    0.40          1           0  rifle\n"
-            "Cy        2      2       3     -1  0.67   00:05:00    0.40          1           0  bar\n");
+  EXPECT_EQ(
+      text.out,
+      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
+      "Ann       2      5       5      0  1.00   00:24:00    0.21          0           1  knife\n"
+      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0.00          0           0  \xE2\x80\x94\n"
+      "Eve       1      0       0      0     \xE2\x80\x94   00:00:00       \xE2\x80\x94          0           0  "
+      "\xE2\x80\x94\n"
+      "Bob       2      2       3     -1  0.67   00:05:00    0.40          1           0  rifle\n"
+      "Cy        2      2       3     -1  0.67   00:05:00    0.40          1           0  bar\n");
 
   test::Outcome json = RunIn({"--players", "--json", log});
   ASSERT_EQ(json.status, 0) << json.err;
@@ -112,11 +114,12 @@ TEST_F(Outputs, SeasonTotalsWorkedOutByHand) {
   // Game 2 alone; the user's decimal separator in the text.
   test::Outcome one = RunIn({"--players", "--game", "2", log}, ',');
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.out,
-            "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
-            "Ann       1      2       2      0  1,00   00:05:00    0,40          0           0  knife\n"
-            "Cy        1      2       2      0  1,00   00:05:00    0,40          1           0  bar\n"
-            "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0,00          0           0  \xE2\x80\x94\n");
+  EXPECT_EQ(
+      one.out,
+      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
+      "Ann       1      2       2      0  1,00   00:05:00    0,40          0           0  knife\n"
+      "Cy        1      2       2      0  1,00   00:05:00    0,40          1           0  bar\n"
+      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0,00          0           0  \xE2\x80\x94\n");
 
   const std::string empty = File("empty.log", "");
   EXPECT_EQ(RunIn({"--players", empty}).out, "No players in log.\n");
@@ -226,13 +229,13 @@ TEST_F(Outputs, FollowedCsvIsTheSameCsv) {
 // opens: the streamed outputs wait for it and agree with the JSON.
 TEST_F(Outputs, StreamedGamesAreCompleteGames) {
   const std::string log = File("late.log",
-                                "  0:00 InitGame: \\g_gametype\\dm\\gamename\\A\\mapname\\m\\\n"
-                                "  0:01 J;a;1;Ann\n"
-                                "  0:02 J;b;2;Bob\n"
-                                "  1:00 ShutdownGame:\n"
-                                "  1:01 K;b;2;;Bob;a;1;;Ann;knife;100;MOD_MELEE;head\n"
-                                "  1:02 J;c;3;Late\n"
-                                "  1:05 InitGame: \\g_gametype\\dm\\gamename\\B\\mapname\\m\\\n");
+                               "  0:00 InitGame: \\g_gametype\\dm\\gamename\\A\\mapname\\m\\\n"
+                               "  0:01 J;a;1;Ann\n"
+                               "  0:02 J;b;2;Bob\n"
+                               "  1:00 ShutdownGame:\n"
+                               "  1:01 K;b;2;;Bob;a;1;;Ann;knife;100;MOD_MELEE;head\n"
+                               "  1:02 J;c;3;Late\n"
+                               "  1:05 InitGame: \\g_gametype\\dm\\gamename\\B\\mapname\\m\\\n");
   const Json json = Json::parse(RunIn({"--json", log}).out);
   const auto csv = ParseCsv(RunIn({"--csv", log}).out);
   ASSERT_EQ(csv.size(), 4u);

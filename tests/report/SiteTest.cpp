@@ -70,7 +70,8 @@ std::string Unescape(std::string text) {
   const std::vector<std::pair<std::string, std::string>> references = {
       {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
   for (const auto& [from, to] : references) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
   }
   return text;
 }
@@ -121,9 +122,9 @@ TEST_F(Site, FilesAndLinks) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "site"))
     files.insert(fs::relative(entry.path(), dir_ / "site").string());
-  EXPECT_EQ(files, (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html",
-                                          "players.html", "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg",
-                                          "maps/mp_harbor.jpg"}));
+  EXPECT_EQ(files,
+            (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html", "players.html",
+                                   "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg", "maps/mp_harbor.jpg"}));
   EXPECT_EQ(ReadFile(dir_ / "site/maps/mp_harbor.jpg"), "picture of the harbor");
 
   // Every link is relative and reaches a file of the site: nothing is
@@ -150,21 +151,21 @@ TEST_F(Site, FilesAndLinks) {
   EXPECT_EQ(style.find("url("), std::string::npos);
   EXPECT_EQ(style.find("@import"), std::string::npos);
 
-  EXPECT_EQ(targets["index.html"], (std::set<std::string>{"style.css", "players.html", "game-001.html",
-                                                           "game-002.html", "game-003.html"}));
-  EXPECT_EQ(relLinks["game-001.html"], (std::map<std::string, std::string>{{"stylesheet", "style.css"},
-                                                                             {"next", "game-002.html"}}));
-  EXPECT_EQ(relLinks["game-002.html"], (std::map<std::string, std::string>{{"stylesheet", "style.css"},
-                                                                             {"prev", "game-001.html"},
-                                                                             {"next", "game-003.html"}}));
+  EXPECT_EQ(targets["index.html"],
+            (std::set<std::string>{"style.css", "players.html", "game-001.html", "game-002.html", "game-003.html"}));
+  EXPECT_EQ(relLinks["game-001.html"],
+            (std::map<std::string, std::string>{{"stylesheet", "style.css"}, {"next", "game-002.html"}}));
+  EXPECT_EQ(relLinks["game-002.html"],
+            (std::map<std::string, std::string>{
+                {"stylesheet", "style.css"}, {"prev", "game-001.html"}, {"next", "game-003.html"}}));
   // The last game is never closed; its page is written when the log ends.
-  EXPECT_EQ(relLinks["game-003.html"], (std::map<std::string, std::string>{{"stylesheet", "style.css"},
-                                                                             {"prev", "game-002.html"}}));
+  EXPECT_EQ(relLinks["game-003.html"],
+            (std::map<std::string, std::string>{{"stylesheet", "style.css"}, {"prev", "game-002.html"}}));
   EXPECT_TRUE(targets["game-001.html"].count("maps/mp_a&b\"c'd<e>.jpg"));
   EXPECT_TRUE(targets["game-003.html"].count("maps/mp_harbor.jpg"));  // MP_Harbor, any case
   // "../../etc/passwd" gets no picture, only its name.
-  EXPECT_EQ(targets["game-002.html"], (std::set<std::string>{"style.css", "index.html", "game-001.html",
-                                                              "game-003.html"}));
+  EXPECT_EQ(targets["game-002.html"],
+            (std::set<std::string>{"style.css", "index.html", "game-001.html", "game-003.html"}));
   EXPECT_NE(Pages()["game-002.html"].find("<div class=\"shot none\"><span>../../etc/passwd</span></div>"),
             std::string::npos);
 
@@ -184,13 +185,12 @@ TEST_F(Site, FilesAndLinks) {
 TEST_F(Site, LogTextsAreEscapedEverywhere) {
   Outcome run = MakeSite();
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::set<std::string> allowedTags = {
-      "!doctype", "html", "head",  "meta",  "title", "link", "body",  "nav", "a",  "span", "header", "div",
-      "img",      "dl",   "dt",    "dd",    "main",  "section", "h1", "h2",  "p",  "table", "thead", "tbody",
-      "tr",       "th",   "td",    "footer"};
-  const std::set<std::string> allowedAttributes = {"lang",  "charset", "name", "content", "rel",
-                                                   "href",  "class",   "title", "src",    "alt",
-                                                   "width", "height",  "scope", "style"};
+  const std::set<std::string> allowedTags = {"!doctype", "html",  "head",  "meta",    "title", "link", "body",
+                                             "nav",      "a",     "span",  "header",  "div",   "img",  "dl",
+                                             "dt",       "dd",    "main",  "section", "h1",    "h2",   "p",
+                                             "table",    "thead", "tbody", "tr",      "th",    "td",   "footer"};
+  const std::set<std::string> allowedAttributes = {"lang",  "charset", "name", "content", "rel",    "href",  "class",
+                                                   "title", "src",     "alt",  "width",   "height", "scope", "style"};
   for (const auto& [name, page] : Pages()) {
     SCOPED_TRACE(name);
     for (const Tag& tag : TagsOf(page)) {
@@ -247,11 +247,11 @@ TEST_F(Site, PagesShowTheResults) {
       const Json& row = game["view"]["rows"][r];
       const Json& player = game["players"][r];
       const std::string cells = "<td class=\"k\">" + row["kills"].get<std::string>() + "</td><td class=\"d\">" +
-                                row["deaths"].get<std::string>() + "</td><td class=\"s\" style=\"color:" +
-                                row["score_colour"].get<std::string>() + "\">" + row["score"].get<std::string>() +
-                                "</td><td class=\"f\">" + row["fpm"].get<std::string>() + "</td><td class=\"n\">" +
-                                player["headshots"].dump() + "</td><td class=\"n\">" + player["team_kills"].dump() +
-                                "</td>";
+                                row["deaths"].get<std::string>() +
+                                "</td><td class=\"s\" style=\"color:" + row["score_colour"].get<std::string>() + "\">" +
+                                row["score"].get<std::string>() + "</td><td class=\"f\">" +
+                                row["fpm"].get<std::string>() + "</td><td class=\"n\">" + player["headshots"].dump() +
+                                "</td><td class=\"n\">" + player["team_kills"].dump() + "</td>";
       EXPECT_NE(page.find(cells), std::string::npos) << cells;
     }
   }
@@ -309,8 +309,10 @@ TEST_F(Site, RealLogs) {
   const fs::path folder = FRAGTALLY_REAL_LOGS;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no real logs at " << folder;
   const std::vector<std::pair<std::string, int>> logs = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13}, {"lan-test1-tdm-ends-mid-game-modded.log", 2},
-      {"lan-event-tdm-stock-crlf.log", 2},         {"public-server-509-games-crlf-cp1251.log", 509},
+      {"lan-event-warmup-tdm-dom-modded.log", 13},
+      {"lan-test1-tdm-ends-mid-game-modded.log", 2},
+      {"lan-event-tdm-stock-crlf.log", 2},
+      {"public-server-509-games-crlf-cp1251.log", 509},
   };
   for (const auto& [name, games] : logs) {
     if (!fs::exists(folder / name)) continue;
