@@ -306,28 +306,23 @@ TEST_F(Site, WritingProblems) {
 }
 
 TEST_F(Site, RealLogs) {
-  const fs::path folder = FRAGTALLY_REAL_LOGS;
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no real logs at " << folder;
-  const std::vector<std::pair<std::string, int>> logs = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13},
-      {"lan-test1-tdm-ends-mid-game-modded.log", 2},
-      {"lan-event-tdm-stock-crlf.log", 2},
-      {"public-server-509-games-crlf-cp1251.log", 509},
-  };
-  for (const auto& [name, games] : logs) {
-    if (!fs::exists(folder / name)) continue;
-    SCOPED_TRACE(name);
-    const std::string encoding = name.find("cp1251") != std::string::npos ? "WINDOWS-1251" : "WINDOWS-1250";
+  std::string why;
+  const fs::path folder = RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const RealLog& log : RealLogs()) {
+    if (!fs::exists(folder / log.file)) continue;
+    SCOPED_TRACE(log.file);
     fs::remove_all(dir_ / "site");
-    Outcome run = Report({"--html", (dir_ / "site").string(), "--encoding", encoding, (folder / name).string()});
+    Outcome run =
+        Report({"--html", (dir_ / "site").string(), "--encoding", log.encoding, (folder / log.file).string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    int pages = 0;
+    int64_t pages = 0;
     for (const auto& entry : fs::directory_iterator(dir_ / "site"))
       pages += entry.path().filename().string().rfind("game-", 0) == 0;
-    EXPECT_EQ(pages, games);
+    EXPECT_EQ(pages, log.games);
     const std::string index = ReadFile(dir_ / "site/index.html");
-    EXPECT_NE(index.find("Games in log: " + std::to_string(games) + "<"), std::string::npos);
-    EXPECT_NE(index.find(report::GamePageName(games)), std::string::npos);
+    EXPECT_NE(index.find("Games in log: " + std::to_string(log.games) + "<"), std::string::npos);
+    EXPECT_NE(index.find(report::GamePageName(log.games)), std::string::npos);
   }
 }
 

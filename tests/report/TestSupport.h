@@ -1,7 +1,8 @@
 #pragma once
 
-// What the report's tests share: running the built program as a user does,
-// files in a folder of the test's own, and logs that show faults.
+// What the report's tests share beyond the project's test support: running
+// the built program as a user does, files in a folder of the test's own,
+// and a log that shows faults.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "TestLogs.h"
+
 namespace fragtally::test {
 
 namespace fs = std::filesystem;
@@ -22,13 +25,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
