@@ -10,6 +10,7 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth xdotool imagemagick openbox x11-utils
   desktop-file-utils appstream dpkg-dev file man-db lintian
+  tidy chromium
 )
 
 missing=()
