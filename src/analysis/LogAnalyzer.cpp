@@ -105,6 +105,25 @@ void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon) {
 
 }  // namespace
 
+void QuitTimeChange::Quit(std::string_view time) {
+  kind_ = Kind::Set;
+  time_ = time;
+}
+
+void QuitTimeChange::Close(std::string_view time) {
+  if (time.empty()) return;  // filling with nothing changes nothing
+  if (kind_ == Kind::None) {
+    kind_ = Kind::Fill;
+    time_ = time;
+  } else if (kind_ == Kind::Set && time_.empty()) {
+    time_ = time;
+  }
+}
+
+void QuitTimeChange::ApplyTo(std::string& quitTime) const {
+  if (kind_ == Kind::Set || (kind_ == Kind::Fill && quitTime.empty())) quitTime = time_;
+}
+
 LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options)
     : tables_(tables), options_(options) {
   // The window state still kept beside the tables outlives the pass.
@@ -190,6 +209,12 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
 }
 
 void LogAnalyzer::BookGameEnd(std::string_view time) {
+  if (continuation_ != nullptr && tables_.GameCount == 0) {
+    continuation_->closed = true;
+    for (int id = 0; id < kMaxSlots; ++id) {
+      if (SlotOf(id) == kNoSlot) continuation_->ids[static_cast<size_t>(id)].beforeOpen.Close(time);
+    }
+  }
   game_->EndTime = time;
   for (int s = 1; s <= game_->PlayerCount(); ++s) {
     if (game_->Slot(s).QuitTime.empty()) game_->Slot(s).QuitTime = game_->EndTime;
@@ -218,6 +243,7 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
   const auto value = ReadId(*id, -32768, 32767);
   if (!value) return;
   const int n = *value >= 0 && *value <= 255 ? SlotOf(*value) : kNoSlot;
+  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time);
   game_->Slot(n).QuitTime = time;
 }
 
@@ -243,6 +269,20 @@ void LogAnalyzer::BookKill(std::string_view line) {
   PlayerSlot& attackerSlot = game_->Slot(as);
   if (fields->place == "head" || fields->means == "MOD_HEAD_SHOT") ++attackerSlot.Headshots;
   if (!fields->attackerTeam.empty() && fields->attackerTeam == fields->victimTeam) ++attackerSlot.TeamKills;
+}
+
+void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time) {
+  std::vector<ContinuedGame::SlotZeroQuit>& zero = continuation_->slotZeroQuits;
+  if (slot != kNoSlot) {
+    continuation_->ids[static_cast<size_t>(id)].quitAfterOpen = true;
+  } else if (id >= 0 && id <= 255) {
+    continuation_->ids[static_cast<size_t>(id)].beforeOpen.Quit(time);
+    std::erase_if(zero, [id](const ContinuedGame::SlotZeroQuit& q) { return q.id == id; });
+    zero.push_back({id, std::string(time)});
+  } else {
+    zero.clear();
+    zero.push_back({-1, std::string(time)});
+  }
 }
 
 int LogAnalyzer::OpenSlot(int id) { return slotOfId_[static_cast<size_t>(id)] = game_->OpenSlot(id); }

@@ -26,6 +26,48 @@
 
 namespace fragtally {
 
+// What a run of quit and closing lines did to one slot's quit time, kept
+// for a pass that starts in the middle of a game and so does not know the
+// time the slot had before: a quit line sets the time, a closing line fills
+// it only while it is empty.
+class QuitTimeChange {
+ public:
+  void Quit(std::string_view time);
+  void Close(std::string_view time);
+  void ApplyTo(std::string& quitTime) const;
+
+ private:
+  enum class Kind : uint8_t { None, Set, Fill };
+  Kind kind_ = Kind::None;
+  std::string time_;
+};
+
+// Lines before the first game-opening line of a piece that starts in the
+// middle of a log continue a game opened before it. Game 0 of the piece's
+// tables holds what they say; this holds what depends on the lines before
+// them, which only the whole log knows: quit lines of ids without a slot in
+// the piece (slot 0's, or that of a slot opened earlier), and closing lines
+// that fill the quit times of slots opened earlier.
+struct ContinuedGame {
+  struct ById {
+    // What happened to the quit time of the id's slot, if it had one
+    // before the piece, up to the line that opens the id in the piece.
+    QuitTimeChange beforeOpen;
+    // A quit line set the time after the id opened in the piece, so the
+    // time of game 0's slot replaces an earlier one.
+    bool quitAfterOpen = false;
+  };
+  std::array<ById, 256> ids;
+  struct SlotZeroQuit {
+    int id;  // lands on slot 0 only if the id had no slot before; -1: always
+    std::string time;
+  };
+  // Quits that may land on slot 0, oldest first; only the last of each id,
+  // and nothing before one that lands there whatever came before.
+  std::vector<SlotZeroQuit> slotZeroQuits;
+  bool closed = false;  // a closing line set game 0's end time
+};
+
 struct AnalyzerOptions {
   // Without kill tallies the pass still opens the slots kill lines name and
   // counts deaths, so player counts stay exact; it keeps no matrix and no
@@ -50,6 +92,11 @@ class LogAnalyzer {
   // never a line). Feeding after Finish starts a new line.
   void Finish();
 
+  // Books what the lines before the first game-opening line leave to the
+  // lines before them into record (see ContinuedGame); for a pass over one
+  // piece from the middle of a log.
+  void RecordContinuation(ContinuedGame* record) { continuation_ = record; }
+
   // Bytes fed so far.
   int64_t BytesFed() const { return bytesFed_; }
 
@@ -64,6 +111,7 @@ class LogAnalyzer {
   void BookGameEnd(std::string_view time);
   void BookJoin(std::string_view line, std::string_view time);
   void BookQuit(std::string_view line, std::string_view time);
+  void RecordQuit(int id, int slot, std::string_view time);
   void BookKill(std::string_view line);
   void EndGame(int64_t g);
 
@@ -73,6 +121,7 @@ class LogAnalyzer {
 
   GameTables& tables_;
   const AnalyzerOptions options_;
+  ContinuedGame* continuation_ = nullptr;
   Game* game_;
   int64_t bytesFed_ = 0;
   int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
