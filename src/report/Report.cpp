@@ -9,6 +9,7 @@
 #include "GameTables.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
+#include "ParallelAnalyzer.h"
 #include "ReportOptions.h"
 #include "Writers.h"
 
@@ -136,10 +137,17 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (options.follow) return Follow(file, tables, ctx, options.mode, out, err, stopRequested);
 
   // A list shows only what the log says of each game: no kill tallies, so
-  // a big log's tables stay small.
-  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
-  ReadAll(file, pass, stopRequested);
-  pass.Finish();
+  // a big log's tables stay small. The whole log is there, so every core
+  // analyses a part of it while this thread reads (or inflates) the next.
+  ParallelAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
+  pass.Analyze([&](char* buffer, size_t size) -> size_t {
+    while (file.state() == LogFile::State::Reading) {
+      if (stopRequested && stopRequested()) break;
+      const size_t n = file.ReadInto(buffer, size);
+      if (n > 0) return n;
+    }
+    return 0;
+  });
 
   switch (options.mode) {
     case OutputMode::Text:
