@@ -5,6 +5,7 @@
 #include "AnalyzeLog.h"
 #include "GameResults.h"
 #include "LogGenerator.h"
+#include "ParallelAnalyzer.h"
 
 namespace {
 
@@ -44,6 +45,32 @@ void BM_AnalyzeLogWithProgress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
 BENCHMARK(BM_AnalyzeLogWithProgress)->Unit(benchmark::kMillisecond);
+
+// The pass without kill tallies, as `fragtally-report --list` runs it.
+void BM_AnalyzeLogList(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = false});
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogList)->Unit(benchmark::kMillisecond);
+
+// The parallel pass on every core (argument 0) or on the given number of
+// threads; wall-clock time, since the work is spread over threads, and
+// the CPU time of all threads.
+void BM_AnalyzeLogParallel(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLogParallel(tables, log, {}, {.threads = static_cast<unsigned>(state.range(0))});
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogParallel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_GameResults(benchmark::State& state) {
   const std::string& log = Log();
