@@ -23,8 +23,11 @@
 #include <vector>
 
 #include "GameTables.h"
+#include "LineCutter.h"
 
 namespace fragtally {
+
+struct KillFields;
 
 // What a run of quit and closing lines did to one slot's quit time, kept
 // for a pass that starts in the middle of a game and so does not know the
@@ -112,12 +115,15 @@ class LogAnalyzer {
   void BookJoin(std::string_view line, std::string_view time);
   void BookQuit(std::string_view line, std::string_view time);
   void RecordQuit(int id, int slot, std::string_view time);
-  void BookKill(std::string_view line);
+  void BookCutLine(const CutLine& cut);
+  void BookKill(const KillFields& fields);
   void EndGame(int64_t g);
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
   void TallyCell(int attacker, int victim, WeaponId weapon);
+  void TallyKilledBy(int slot, WeaponId weapon);
+  WeaponId Weapon(std::string_view name);
 
   GameTables& tables_;
   const AnalyzerOptions options_;
@@ -126,6 +132,19 @@ class LogAnalyzer {
   int64_t bytesFed_ = 0;
   int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
   std::string carry_;       // the unfinished last line
+  std::array<CutLine, 64> cuts_;  // a batch of lines, cut
+
+  // Weapons met lately, by their names' bytes (see Weapon()).
+  struct WeaponCacheEntry {
+    std::array<uint64_t, 4> word{};
+    uint32_t size = 0;  // 0: empty
+    WeaponId weapon = 0;
+  };
+  static constexpr int kWeaponCacheBits = 6;
+  std::array<WeaponCacheEntry, size_t{1} << kWeaponCacheBits> weaponCache_{};
+  // While lines of a piece are booked, its end: bytes up to it may be read
+  // past a field.
+  const char* readableEnd_ = nullptr;
 
   // Slots of the current game by id, in step with the game's slot table.
   std::array<int, 256> slotOfId_{};
@@ -136,6 +155,13 @@ class LogAnalyzer {
   std::vector<uint32_t> cellFirst_;
   std::vector<uint32_t> cellNext_;
   int cellStride_ = 0;
+  // The current game's deaths by weapon: for each slot (row) and each of
+  // the log's first weapons, the position + 1 of its tally in the slot's
+  // KilledBy list, or 0.
+  static constexpr int kIndexedWeapons = 256;
+  std::vector<uint16_t> killedByAt_;
+  int killedByStride_ = 0;
+  int killedByRows_ = 0;
 };
 
 }  // namespace fragtally
