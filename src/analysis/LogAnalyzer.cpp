@@ -147,7 +147,9 @@ inline bool IsReadable(std::string_view field, const char (&word)[N], const char
     std::memcpy(&w0, field.data(), 8);
     std::memcpy(&w1, field.data() + 8, 8);
     const std::array<uint64_t, 2> e = expected();
-    return ((w0 & keep(0)) == e[0]) & ((w1 & keep(1)) == e[1]) & (field.size() == N - 1);
+    const unsigned same =
+        unsigned{(w0 & keep(0)) == e[0]} & unsigned{(w1 & keep(1)) == e[1]} & unsigned{field.size() == N - 1};
+    return same != 0;
   }
 }
 
@@ -390,8 +392,8 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   const int as = SlotOf(*attacker);
   TallyCell(as, vs, weapon);
   PlayerSlot& attackerSlot = game_->Slot(as);
-  attackerSlot.Headshots += IsReadable(fields.place, "head", readableEnd_) |
-                            IsReadable(fields.means, "MOD_HEAD_SHOT", readableEnd_);
+  attackerSlot.Headshots += int64_t{IsReadable(fields.place, "head", readableEnd_)} |
+                            int64_t{IsReadable(fields.means, "MOD_HEAD_SHOT", readableEnd_)};
   if (!fields.attackerTeam.empty() && fields.attackerTeam == fields.victimTeam) ++attackerSlot.TeamKills;
 }
 
