@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <tuple>
 #include <initializer_list>
 #include <utility>
 
@@ -101,16 +100,38 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
   // Per attacker slot: kills by weapon, in the tables' weapon numbers.
   std::vector<std::map<std::string_view, int64_t>> kills(static_cast<size_t>(n) + 1);
-  r.frag_weapons.reserve(game.CellTallies().size());
+  // The game's weapons ranked by their bytes, so the cells sort by numbers:
+  // a game has thousands of cells and a handful of weapons.
+  std::vector<WeaponId> weapons;  // distinct, by number
+  for (const CellTally& cell : game.CellTallies()) weapons.push_back(cell.weapon);
+  std::sort(weapons.begin(), weapons.end());
+  weapons.erase(std::unique(weapons.begin(), weapons.end()), weapons.end());
+  auto indexOf = [&](WeaponId w) {
+    return static_cast<size_t>(std::lower_bound(weapons.begin(), weapons.end(), w) - weapons.begin());
+  };
+  std::vector<WeaponId> byName = weapons;
+  std::sort(byName.begin(), byName.end(),
+            [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
+  std::vector<uint32_t> rank(weapons.size());
+  for (size_t i = 0; i < byName.size(); ++i) rank[indexOf(byName[i])] = static_cast<uint32_t>(i);
+  // Cells are unique by attacker, victim and weapon, so any sort gives the
+  // one order.
+  struct Ranked {
+    uint64_t key;
+    const CellTally* cell;
+  };
+  std::vector<Ranked> cells;
+  cells.reserve(game.CellTallies().size());
   for (const CellTally& cell : game.CellTallies()) {
-    const std::string& weapon = tables.WeaponName(cell.weapon);
     r.frags[cell.attacker - 1u][cell.victim - 1u] += cell.count;
-    kills[cell.attacker][weapon] += cell.count;
-    r.frag_weapons.push_back({cell.attacker, cell.victim, weapon, cell.count});
+    kills[cell.attacker][tables.WeaponName(cell.weapon)] += cell.count;
+    cells.push_back({(uint64_t{cell.attacker} << 48) | (uint64_t{cell.victim} << 32) | rank[indexOf(cell.weapon)], &cell});
   }
-  std::sort(r.frag_weapons.begin(), r.frag_weapons.end(), [](const FragWeapon& a, const FragWeapon& b) {
-    return std::tie(a.attacker, a.victim, a.weapon) < std::tie(b.attacker, b.victim, b.weapon);
-  });
+  std::sort(cells.begin(), cells.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
+  r.frag_weapons.reserve(cells.size());
+  for (const Ranked& c : cells) {
+    r.frag_weapons.push_back({c.cell->attacker, c.cell->victim, tables.WeaponName(c.cell->weapon), c.cell->count});
+  }
   for (int s = 1; s <= n; ++s) {
     const PlayerSlot& slot = game.Slot(s);
     PlayerResult p;
