@@ -43,5 +43,8 @@ void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 
 // The JSON object of one game.
 nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
+// The same object as text, as GameToJson(...).dump() writes it, appended to
+// out; the outputs write games this way, which is many times faster.
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
 
 }  // namespace fragtally::report
