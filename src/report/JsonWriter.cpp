@@ -1,6 +1,11 @@
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Writers.h"
@@ -376,17 +381,89 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   return j;
 }
 
+namespace {
+
+// Formats games 1..count with format(g, text), a batch of games at a time
+// on every core, and writes the texts in order. Computing a game's results
+// only reads the tables, so games are formatted side by side; at most a
+// few batches wait to be written, so memory stays small.
+void WriteGamesInOrder(std::ostream& out, int64_t count, const std::function<void(int64_t, std::string&)>& format) {
+  constexpr int64_t kBatch = 16;
+  const int64_t batches = (count + kBatch - 1) / kBatch;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  auto formatBatch = [&](int64_t b, std::string& text) {
+    text.clear();
+    for (int64_t g = b * kBatch + 1; g <= std::min(count, (b + 1) * kBatch); ++g) format(g, text);
+  };
+  if (threads == 1 || batches <= 1) {
+    std::string text;
+    for (int64_t b = 0; b < batches; ++b) {
+      formatBatch(b, text);
+      out << text;
+    }
+    return;
+  }
+
+  const auto window = static_cast<int64_t>(2 * threads);
+  std::vector<std::string> texts(static_cast<size_t>(window));
+  std::vector<char> ready(static_cast<size_t>(window), 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int64_t claimed = 0;  // batches handed to a thread
+  int64_t written = 0;  // batches written
+  std::exception_ptr error;
+  auto work = [&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return claimed >= batches || error || claimed < written + window; });
+      if (claimed >= batches || error) return;
+      const int64_t b = claimed++;
+      lock.unlock();
+      std::string text;
+      try {
+        formatBatch(b, text);
+      } catch (...) {
+        lock.lock();
+        error = std::current_exception();
+        changed.notify_all();
+        return;
+      }
+      lock.lock();
+      texts[static_cast<size_t>(b % window)] = std::move(text);
+      ready[static_cast<size_t>(b % window)] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (int64_t b = 0; b < batches; ++b) {
+    std::string text;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return ready[static_cast<size_t>(b % window)] != 0 || error; });
+      if (error) break;
+      text = std::move(texts[static_cast<size_t>(b % window)]);
+      ready[static_cast<size_t>(b % window)] = 0;
+      ++written;
+    }
+    changed.notify_all();
+    out << text;
+  }
+  for (std::thread& t : workers) t.join();
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace
+
 void WriteJson(std::ostream& out, const ReportContext& ctx) {
   const int64_t count = ctx.tables.GameCount;
   out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName)))
       << ",\"game_count\":" << count << ",\"games\":[";
-  std::string text;
-  for (int64_t g = 1; g <= count; ++g) {
+  WriteGamesInOrder(out, count, [&](int64_t g, std::string& text) {
     const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    text = g == 1 ? "\n" : ",\n";
+    text += g == 1 ? "\n" : ",\n";
     AppendGameJson(text, game, ctx.decode);
-    out << text;
-  }
+  });
   out << (count > 0 ? "\n]}\n" : "]}\n");
 }
 
