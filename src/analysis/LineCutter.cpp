@@ -87,12 +87,10 @@ std::vector<std::pair<const char*, CutLinesFunction>> LineCutters() {
 void UseLineCutter(CutLinesFunction cutter) { chosen.store(cutter, std::memory_order_relaxed); }
 
 size_t CutLines(const char* begin, const char* end, CutLine* out, size_t max, const char** next) {
-  CutLinesFunction cut = chosen.load(std::memory_order_relaxed);
-  if (cut == nullptr) {
-    cut = LineCutters().front().second;
-    chosen.store(cut, std::memory_order_relaxed);
-  }
-  return cut(begin, end, out, max, next);
+  // The processor is asked once, whichever thread comes first.
+  static const CutLinesFunction best = LineCutters().front().second;
+  const CutLinesFunction cut = chosen.load(std::memory_order_relaxed);
+  return (cut != nullptr ? cut : best)(begin, end, out, max, next);
 }
 
 }  // namespace fragtally
