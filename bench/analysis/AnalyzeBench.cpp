@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
+#include "LineCutter.h"
 #include "LogGenerator.h"
+#include "ParallelAnalyzer.h"
 
 namespace {
 
@@ -44,6 +47,53 @@ void BM_AnalyzeLogWithProgress(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
 BENCHMARK(BM_AnalyzeLogWithProgress)->Unit(benchmark::kMillisecond);
+
+// The pass without kill tallies, as `fragtally-report --list` runs it.
+void BM_AnalyzeLogList(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = false});
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogList)->Unit(benchmark::kMillisecond);
+
+// The parallel pass on every core (argument 0) or on the given number of
+// threads; wall-clock time, since the work is spread over threads, and
+// the CPU time of all threads.
+void BM_AnalyzeLogParallel(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLogParallel(tables, log, {}, {.threads = static_cast<unsigned>(state.range(0))});
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogParallel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Cutting lines alone, with each cutter this processor runs: what the pass
+// pays before it looks at a line.
+void BM_CutLines(benchmark::State& state) {
+  const std::string& log = Log();
+  const auto cutters = fragtally::LineCutters();
+  const auto& [name, cut] = cutters.at(static_cast<size_t>(state.range(0)));
+  state.SetLabel(name);
+  std::vector<fragtally::CutLine> lines(64);
+  for (auto _ : state) {
+    size_t count = 0;
+    for (const char *p = log.data(), *end = p + log.size(); p < end;) {
+      const char* next = p;
+      count += cut(p, end, lines.data(), lines.size(), &next);
+      p = next;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_CutLines)->DenseRange(0, static_cast<int>(fragtally::LineCutters().size()) - 1)->Unit(benchmark::kMillisecond);
 
 void BM_GameResults(benchmark::State& state) {
   const std::string& log = Log();

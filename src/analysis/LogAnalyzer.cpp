@@ -1,6 +1,7 @@
 #include "LogAnalyzer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,32 +11,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "LineCutter.h"
 #include "LineRules.h"
 
 namespace fragtally {
-
-namespace {
-
-// An id as the line gives it: rounded to the nearest whole number, a half
-// to the even neighbour. Unknown when it falls outside [low, high].
-std::optional<int> ReadId(std::string_view field, int low, int high) {
-  // Nearly every id is a few plain digits, or the "-1" of a kill by the
-  // world; those need no general number reading.
-  if (!field.empty() && field.size() <= 4) {
-    const bool negative = field[0] == '-';
-    size_t i = negative ? 1 : 0;
-    int value = 0;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
-    if (i == field.size() && i > (negative ? 1u : 0u)) {
-      if (negative) value = -value;
-      if (value < low || value > high) return std::nullopt;
-      return value;
-    }
-  }
-  const double rounded = std::nearbyint(LeadingNumber(field));
-  if (!(rounded >= low && rounded <= high)) return std::nullopt;  // NaN fails too
-  return static_cast<int>(rounded);
-}
 
 // The fields a kill line uses, counted from the right.
 struct KillFields {
@@ -47,6 +26,33 @@ struct KillFields {
   std::string_view victimTeam;    // 10
   std::string_view victim;        // 11: id
 };
+
+namespace {
+
+// An id read by the general number rule: rounded to the nearest whole
+// number, a half to the even neighbour. Unknown outside [low, high].
+std::optional<int> ReadIdAsNumber(std::string_view field, int low, int high) {
+  const double rounded = std::nearbyint(LeadingNumber(field));
+  if (!(rounded >= low && rounded <= high)) return std::nullopt;  // NaN fails too
+  return static_cast<int>(rounded);
+}
+
+// An id as the line gives it. Nearly every id is a few plain digits, or the
+// "-1" of a kill by the world; those need no general number reading.
+inline std::optional<int> ReadId(std::string_view field, int low, int high) {
+  if (!field.empty() && field.size() <= 4) {
+    const bool negative = field[0] == '-';
+    size_t i = negative ? 1 : 0;
+    int value = 0;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') value = value * 10 + (field[i++] - '0');
+    if (i == field.size() && i > (negative ? 1u : 0u)) {
+      if (negative) value = -value;
+      if (value < low || value > high) return std::nullopt;
+      return value;
+    }
+  }
+  return ReadIdAsNumber(field, low, high);
+}
 
 // A stock kill line has 13 fields. Server mods append more (positions,
 // angles, stances) after them, which would move every field counted from
@@ -76,21 +82,103 @@ int FindSemicolons(std::string_view line, size_t* out, int want) {
   return found;
 }
 
-std::optional<KillFields> CutKillFields(std::string_view line) {
-  std::array<size_t, kKillFields> semi{};
-  int found = FindSemicolons(line, semi.data(), kKillFields);
+// The fields of a kill line from the positions of its first semicolons
+// (found of them, at most kKillFields); none when it has too few.
+template <typename Offset>
+std::optional<KillFields> KillFieldsAt(std::string_view line, const Offset* semi, int found) {
   if (found == kKillFields) {
     line = line.substr(0, semi[kKillFields - 1]);  // drop the appended fields
     --found;
   }
   if (found < 10) return std::nullopt;
+  const char* const text = line.data();
+  if (found == kKillFields - 1) {
+    // A stock line: field n from the right is field 13 - n from the left.
+    auto between = [&](size_t left, size_t right) { return std::string_view(text + left + 1, right - left - 1); };
+    return KillFields{std::string_view(text + semi[11] + 1, line.size() - semi[11] - 1),
+                      between(semi[10], semi[11]),
+                      between(semi[8], semi[9]),
+                      between(semi[6], semi[7]),
+                      between(semi[5], semi[6]),
+                      between(semi[2], semi[3]),
+                      between(semi[1], semi[2])};
+  }
   auto field = [&](int n) {
     // Field n lies between the n-th and the (n-1)-th ";" from the right.
-    const size_t end = n == 1 ? line.size() : semi[static_cast<size_t>(found - n + 1)];
-    const size_t begin = n <= found ? semi[static_cast<size_t>(found - n)] + 1 : 0;
-    return line.substr(begin, end - begin);
+    const size_t end = n == 1 ? line.size() : semi[found - n + 1];
+    const size_t begin = n <= found ? semi[found - n] + 1 : 0;
+    return std::string_view(line.data() + begin, end - begin);
   };
   return KillFields{field(1), field(2), field(4), field(6), field(7), field(10), field(11)};
+}
+
+std::optional<KillFields> CutKillFields(std::string_view line) {
+  std::array<size_t, kKillFields> semi{};
+  return KillFieldsAt(line, semi.data(), FindSemicolons(line, semi.data(), kKillFields));
+}
+
+// Whether a field is a given word; with the word's length known, the
+// comparison compiles to a few loads instead of a call.
+template <size_t N>
+inline bool Is(std::string_view field, const char (&word)[N]) {
+  return field.size() == N - 1 && std::memcmp(field.data(), word, N - 1) == 0;
+}
+
+// The same for a word of up to 16 bytes, where 16 bytes can be read from
+// the field's start: two words compared, and no branch on the outcome,
+// which follows no pattern from one kill line to the next.
+template <size_t N>
+inline bool IsReadable(std::string_view field, const char (&word)[N], const char* readableEnd) {
+  static_assert(N - 1 <= 16, "two words at most");
+  if constexpr (std::endian::native != std::endian::little) {
+    return Is(field, word);
+  } else {
+    if (readableEnd == nullptr || readableEnd - field.data() < 16) return Is(field, word);
+    auto expected = [&] {
+      std::array<uint64_t, 2> w{};
+      for (size_t i = 0; i + 1 < N; ++i) w[i / 8] |= uint64_t{static_cast<unsigned char>(word[i])} << (8 * (i % 8));
+      return w;
+    };
+    constexpr auto keep = [](size_t i) {
+      const size_t bytes = N - 1 > 8 * i ? N - 1 - 8 * i : 0;
+      return bytes >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+    };
+    uint64_t w0, w1;
+    std::memcpy(&w0, field.data(), 8);
+    std::memcpy(&w1, field.data() + 8, 8);
+    const std::array<uint64_t, 2> e = expected();
+    const unsigned same =
+        unsigned{(w0 & keep(0)) == e[0]} & unsigned{(w1 & keep(1)) == e[1]} & unsigned{field.size() == N - 1};
+    return same != 0;
+  }
+}
+
+// The time stamp without the blanks around it.
+std::string_view TrimSpaces(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// An id of a kill line. Such a field is followed by at least six more
+// bytes of its line (the fields after it), so its first three bytes can be
+// read whatever its length. Ids of one, two and three digits come mixed in
+// any order, so the usual id is read without a branch on its length.
+inline std::optional<int> ReadKillId(std::string_view field, int low, int high) {
+  const auto* f = reinterpret_cast<const unsigned char*>(field.data());
+  const unsigned d0 = f[0] - unsigned{'0'};
+  const unsigned d1 = f[1] - unsigned{'0'};
+  const unsigned d2 = f[2] - unsigned{'0'};
+  const size_t n = field.size();
+  const unsigned one = n == 1, two = n == 2, three = n == 3;
+  const unsigned plain = (one & (d0 < 10)) | (two & (d0 < 10) & (d1 < 10)) | (three & (d0 < 10) & (d1 < 10) & (d2 < 10));
+  const unsigned value = one * d0 + two * (d0 * 10 + d1) + three * (d0 * 100 + d1 * 10 + d2);
+  if (plain != 0) {
+    if (static_cast<int>(value) > high) return std::nullopt;
+    return static_cast<int>(value);  // never below 0, and low is 0 or less
+  }
+  if (n == 2 && f[0] == '-' && f[1] == '1' && low <= -1) return -1;  // killed by the world
+  return ReadId(field, low, high);
 }
 
 void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon) {
@@ -100,10 +188,31 @@ void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon) {
       return;
     }
   }
+  // A player dies by a handful of weapons: room for them at once.
+  if (tallies.empty()) tallies.reserve(8);
   tallies.push_back({weapon, 1});
 }
 
 }  // namespace
+
+void QuitTimeChange::Quit(std::string_view time) {
+  kind_ = Kind::Set;
+  time_ = time;
+}
+
+void QuitTimeChange::Close(std::string_view time) {
+  if (time.empty()) return;  // filling with nothing changes nothing
+  if (kind_ == Kind::None) {
+    kind_ = Kind::Fill;
+    time_ = time;
+  } else if (kind_ == Kind::Set && time_.empty()) {
+    time_ = time;
+  }
+}
+
+void QuitTimeChange::ApplyTo(std::string& quitTime) const {
+  if (kind_ == Kind::Set || (kind_ == Kind::Fill && quitTime.empty())) quitTime = time_;
+}
 
 LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options)
     : tables_(tables), options_(options) {
@@ -135,15 +244,16 @@ void LogAnalyzer::Feed(std::string_view piece) {
     carry_.clear();
     p = static_cast<const char*>(lf) + 1;
   }
+  readableEnd_ = end;
   while (p < end) {
-    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    if (lf == nullptr) {
-      carry_.assign(p, static_cast<size_t>(end - p));
-      return;
-    }
-    BookLine(std::string_view(p, static_cast<size_t>(static_cast<const char*>(lf) - p)));
-    p = static_cast<const char*>(lf) + 1;
+    const char* next = p;
+    const size_t n = CutLines(p, end, cuts_.data(), cuts_.size(), &next);
+    for (size_t i = 0; i < n; ++i) BookCutLine(cuts_[i]);
+    p = next;
+    if (n < cuts_.size()) break;  // what is left is an unfinished line
   }
+  readableEnd_ = nullptr;
+  if (p < end) carry_.assign(p, static_cast<size_t>(end - p));
 }
 
 void LogAnalyzer::Finish() {
@@ -164,7 +274,7 @@ void LogAnalyzer::BookLine(std::string_view line) {
         BookQuit(line, head.timeStamp);
         break;
       case 'K':
-        BookKill(line);
+        if (const auto fields = CutKillFields(line)) BookKill(*fields);
         break;
       default:
         break;
@@ -176,14 +286,50 @@ void LogAnalyzer::BookLine(std::string_view line) {
   }
 }
 
+void LogAnalyzer::BookCutLine(const CutLine& cut) {
+  // Most lines are read from their cuts alone; any line whose shape is not
+  // the usual one goes the general way, so both agree on every line.
+  const std::string_view whole(cut.text, cut.size);
+  if (!cut.cut || cut.space == kNotFound) return BookLine(whole);
+  std::string_view line = whole;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // The event word starts right after the stamp's space; one that starts
+  // with no event's first letter is no event, and the line is skipped.
+  const size_t s = cut.space;
+  if (s + 1 >= line.size()) return;
+  const char letter = line[s + 1];
+  if (letter != 'K' && letter != 'J' && letter != 'Q') {
+    if (letter == 'I' || letter == 'S' || letter == 'R') BookLine(whole);
+    return;
+  }
+  // A one-letter word ends at the first ";" from the fifth character on.
+  int first = 0;
+  while (first < cut.semicolons && cut.semicolon[first] < 4) ++first;
+  if (first == cut.semicolons || cut.semicolon[first] != s + 2) return BookLine(whole);
+  if (letter == 'K') {
+    if (const auto fields = KillFieldsAt(line, cut.semicolon, cut.semicolons)) BookKill(*fields);
+  } else if (letter == 'J') {
+    BookJoin(line, TrimSpaces(line.substr(0, s)));
+  } else {
+    BookQuit(line, TrimSpaces(line.substr(0, s)));
+  }
+}
+
 void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
-  // The game before is complete: give back what its tables reserved.
-  game_->CellTallies().shrink_to_fit();
+  // The game before is complete: give back what its tables reserved, when
+  // that is more than a little.
+  std::vector<CellTally>& cellsBefore = game_->CellTallies();
+  const size_t cellCount = cellsBefore.size();
+  if (cellsBefore.capacity() - cellCount > cellCount / 8) cellsBefore.shrink_to_fit();
   game_ = &tables_.OpenGame();
+  // Games of a log are much alike: room for the cells of the game before
+  // saves growing the table kill by kill.
+  if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
   slotOfId_.fill(kNoSlot);
   std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);
   cellNext_.clear();
+  std::fill(killedByAt_.begin(), killedByAt_.end(), uint16_t{0});
   game_->StartTime = time;
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
@@ -191,6 +337,12 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
 }
 
 void LogAnalyzer::BookGameEnd(std::string_view time) {
+  if (continuation_ != nullptr && tables_.GameCount == 0) {
+    continuation_->closed = true;
+    for (int id = 0; id < kMaxSlots; ++id) {
+      if (SlotOf(id) == kNoSlot) continuation_->ids[static_cast<size_t>(id)].beforeOpen.Close(time);
+    }
+  }
   game_->EndTime = time;
   for (int s = 1; s <= game_->PlayerCount(); ++s) {
     if (game_->Slot(s).QuitTime.empty()) game_->Slot(s).QuitTime = game_->EndTime;
@@ -219,14 +371,13 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
   const auto value = ReadId(*id, -32768, 32767);
   if (!value) return;
   const int n = *value >= 0 && *value <= 255 ? SlotOf(*value) : kNoSlot;
+  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time);
   game_->Slot(n).QuitTime = time;
 }
 
-void LogAnalyzer::BookKill(std::string_view line) {
-  const auto fields = CutKillFields(line);
-  if (!fields) return;
-  const auto attacker = ReadId(fields->attacker, -1, 255);
-  const auto victim = ReadId(fields->victim, 0, 255);
+void LogAnalyzer::BookKill(const KillFields& fields) {
+  const auto attacker = ReadKillId(fields.attacker, -1, 255);
+  const auto victim = ReadKillId(fields.victim, 0, 255);
   if (!attacker || !victim) return;
   // The attacker's slot opens first, so it gets the lower number.
   if (*attacker != -1 && SlotOf(*attacker) == kNoSlot) OpenSlot(*attacker);
@@ -236,14 +387,92 @@ void LogAnalyzer::BookKill(std::string_view line) {
   ++victimSlot.Deaths;
   if (!options_.tallyKills) return;
 
-  const WeaponId weapon = tables_.InternWeapon(fields->weapon);
-  AddTally(victimSlot.KilledBy, weapon);
-  if (*victim == *attacker || *attacker == -1 || fields->means == "MOD_SUICIDE") return;
+  const WeaponId weapon = Weapon(fields.weapon);
+  TallyKilledBy(vs, weapon);
+  if (*victim == *attacker || *attacker == -1 || IsReadable(fields.means, "MOD_SUICIDE", readableEnd_)) return;
   const int as = SlotOf(*attacker);
   TallyCell(as, vs, weapon);
   PlayerSlot& attackerSlot = game_->Slot(as);
-  if (fields->place == "head" || fields->means == "MOD_HEAD_SHOT") ++attackerSlot.Headshots;
-  if (!fields->attackerTeam.empty() && fields->attackerTeam == fields->victimTeam) ++attackerSlot.TeamKills;
+  attackerSlot.Headshots += int64_t{IsReadable(fields.place, "head", readableEnd_)} |
+                            int64_t{IsReadable(fields.means, "MOD_HEAD_SHOT", readableEnd_)};
+  if (!fields.attackerTeam.empty() && fields.attackerTeam == fields.victimTeam) ++attackerSlot.TeamKills;
+}
+
+void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time) {
+  std::vector<ContinuedGame::SlotZeroQuit>& zero = continuation_->slotZeroQuits;
+  if (slot != kNoSlot) {
+    continuation_->ids[static_cast<size_t>(id)].quitAfterOpen = true;
+  } else if (id >= 0 && id <= 255) {
+    continuation_->ids[static_cast<size_t>(id)].beforeOpen.Quit(time);
+    std::erase_if(zero, [id](const ContinuedGame::SlotZeroQuit& q) { return q.id == id; });
+    zero.push_back({id, std::string(time)});
+  } else {
+    zero.clear();
+    zero.push_back({-1, std::string(time)});
+  }
+}
+
+WeaponId LogAnalyzer::Weapon(std::string_view name) {
+  // A log names few weapons; a small cache finds nearly every one without
+  // hashing the whole name. Names of up to 32 bytes are compared as four
+  // words, read straight from the line where its buffer goes on far
+  // enough, so finding one costs a few instructions.
+  const size_t size = name.size();
+  if (size == 0 || size > 32) return tables_.InternWeapon(name);
+  const char* bytes = name.data();
+  char copy[32] = {};
+  if (readableEnd_ == nullptr || readableEnd_ - bytes < 32) {
+    std::memcpy(copy, bytes, size);
+    bytes = copy;
+  }
+  auto word = [&](size_t i) {
+    uint64_t w;
+    std::memcpy(&w, bytes + 8 * i, 8);
+    const size_t kept = size > 8 * i ? size - 8 * i : 0;  // bytes of the name in it
+    return kept >= 8 ? w : w & ((uint64_t{1} << (8 * kept)) - 1);
+  };
+  const uint64_t w0 = word(0);
+  const uint64_t w1 = word(1);
+  const uint64_t w2 = size > 16 ? word(2) : 0;
+  const uint64_t w3 = size > 16 ? word(3) : 0;
+  const uint64_t mixed = (w0 ^ (w1 * 0x9E3779B97F4A7C15ULL) ^ (w2 * 0xBF58476D1CE4E5B9ULL) ^ (w3 * 0x94D049BB133111EBULL) ^
+                          size) * 0xC2B2AE3D27D4EB4FULL;
+  WeaponCacheEntry& entry = weaponCache_[mixed >> (64 - kWeaponCacheBits)];
+  if (entry.size == size && entry.word[0] == w0 && entry.word[1] == w1 && entry.word[2] == w2 && entry.word[3] == w3) {
+    return entry.weapon;
+  }
+  entry = {{w0, w1, w2, w3}, static_cast<uint32_t>(size), tables_.InternWeapon(name)};
+  return entry.weapon;
+}
+
+void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
+  std::vector<WeaponTally>& tallies = game_->Slot(slot).KilledBy;
+  if (weapon >= kIndexedWeapons) return AddTally(tallies, weapon);
+  // Where in the slot's list the weapon is, so a kill finds its tally
+  // without searching the list (which it would leave at no foreseeable
+  // place, a branch the processor keeps guessing wrong).
+  if (static_cast<int>(weapon) >= killedByStride_ || slot >= killedByRows_) {
+    const int stride =
+        std::max(killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
+    const int rows = std::max(killedByRows_, slot + 1);
+    std::vector<uint16_t> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), 0);
+    for (int r = 0; r < killedByRows_; ++r) {
+      std::copy_n(killedByAt_.begin() + static_cast<ptrdiff_t>(r) * killedByStride_, killedByStride_,
+                  grown.begin() + static_cast<ptrdiff_t>(r) * stride);
+    }
+    killedByAt_ = std::move(grown);
+    killedByStride_ = stride;
+    killedByRows_ = rows;
+  }
+  uint16_t& at = killedByAt_[static_cast<size_t>(slot) * static_cast<size_t>(killedByStride_) + weapon];
+  if (at != 0) {
+    ++tallies[at - 1u].count;
+    return;
+  }
+  if (tallies.size() >= 0xFFFF) return AddTally(tallies, weapon);  // past what the index holds
+  if (tallies.empty()) tallies.reserve(8);
+  tallies.push_back({weapon, 1});
+  at = static_cast<uint16_t>(tallies.size());
 }
 
 int LogAnalyzer::OpenSlot(int id) { return slotOfId_[static_cast<size_t>(id)] = game_->OpenSlot(id); }

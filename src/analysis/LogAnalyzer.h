@@ -23,8 +23,53 @@
 #include <vector>
 
 #include "GameTables.h"
+#include "LineCutter.h"
 
 namespace fragtally {
+
+struct KillFields;
+
+// What a run of quit and closing lines did to one slot's quit time, kept
+// for a pass that starts in the middle of a game and so does not know the
+// time the slot had before: a quit line sets the time, a closing line fills
+// it only while it is empty.
+class QuitTimeChange {
+ public:
+  void Quit(std::string_view time);
+  void Close(std::string_view time);
+  void ApplyTo(std::string& quitTime) const;
+
+ private:
+  enum class Kind : uint8_t { None, Set, Fill };
+  Kind kind_ = Kind::None;
+  std::string time_;
+};
+
+// Lines before the first game-opening line of a piece that starts in the
+// middle of a log continue a game opened before it. Game 0 of the piece's
+// tables holds what they say; this holds what depends on the lines before
+// them, which only the whole log knows: quit lines of ids without a slot in
+// the piece (slot 0's, or that of a slot opened earlier), and closing lines
+// that fill the quit times of slots opened earlier.
+struct ContinuedGame {
+  struct ById {
+    // What happened to the quit time of the id's slot, if it had one
+    // before the piece, up to the line that opens the id in the piece.
+    QuitTimeChange beforeOpen;
+    // A quit line set the time after the id opened in the piece, so the
+    // time of game 0's slot replaces an earlier one.
+    bool quitAfterOpen = false;
+  };
+  std::array<ById, 256> ids;
+  struct SlotZeroQuit {
+    int id;  // lands on slot 0 only if the id had no slot before; -1: always
+    std::string time;
+  };
+  // Quits that may land on slot 0, oldest first; only the last of each id,
+  // and nothing before one that lands there whatever came before.
+  std::vector<SlotZeroQuit> slotZeroQuits;
+  bool closed = false;  // a closing line set game 0's end time
+};
 
 struct AnalyzerOptions {
   // Without kill tallies the pass still opens the slots kill lines name and
@@ -50,6 +95,11 @@ class LogAnalyzer {
   // never a line). Feeding after Finish starts a new line.
   void Finish();
 
+  // Books what the lines before the first game-opening line leave to the
+  // lines before them into record (see ContinuedGame); for a pass over one
+  // piece from the middle of a log.
+  void RecordContinuation(ContinuedGame* record) { continuation_ = record; }
+
   // Bytes fed so far.
   int64_t BytesFed() const { return bytesFed_; }
 
@@ -64,19 +114,37 @@ class LogAnalyzer {
   void BookGameEnd(std::string_view time);
   void BookJoin(std::string_view line, std::string_view time);
   void BookQuit(std::string_view line, std::string_view time);
-  void BookKill(std::string_view line);
+  void RecordQuit(int id, int slot, std::string_view time);
+  void BookCutLine(const CutLine& cut);
+  void BookKill(const KillFields& fields);
   void EndGame(int64_t g);
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
   void TallyCell(int attacker, int victim, WeaponId weapon);
+  void TallyKilledBy(int slot, WeaponId weapon);
+  WeaponId Weapon(std::string_view name);
 
   GameTables& tables_;
   const AnalyzerOptions options_;
+  ContinuedGame* continuation_ = nullptr;
   Game* game_;
   int64_t bytesFed_ = 0;
   int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
   std::string carry_;       // the unfinished last line
+  std::array<CutLine, 64> cuts_;  // a batch of lines, cut
+
+  // Weapons met lately, by their names' bytes (see Weapon()).
+  struct WeaponCacheEntry {
+    std::array<uint64_t, 4> word{};
+    uint32_t size = 0;  // 0: empty
+    WeaponId weapon = 0;
+  };
+  static constexpr int kWeaponCacheBits = 6;
+  std::array<WeaponCacheEntry, size_t{1} << kWeaponCacheBits> weaponCache_{};
+  // While lines of a piece are booked, its end: bytes up to it may be read
+  // past a field.
+  const char* readableEnd_ = nullptr;
 
   // Slots of the current game by id, in step with the game's slot table.
   std::array<int, 256> slotOfId_{};
@@ -87,6 +155,13 @@ class LogAnalyzer {
   std::vector<uint32_t> cellFirst_;
   std::vector<uint32_t> cellNext_;
   int cellStride_ = 0;
+  // The current game's deaths by weapon: for each slot (row) and each of
+  // the log's first weapons, the position + 1 of its tally in the slot's
+  // KilledBy list, or 0.
+  static constexpr int kIndexedWeapons = 256;
+  std::vector<uint16_t> killedByAt_;
+  int killedByStride_ = 0;
+  int killedByRows_ = 0;
 };
 
 }  // namespace fragtally

@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace fragtally {
 
@@ -100,15 +102,35 @@ void LogFile::Stop(State state, std::string problem) {
   problem_ = std::move(problem);
 }
 
-ssize_t LogFile::ReadRaw() {
-  const ssize_t n = ::read(fd_, input_.data(), input_.size());
+ssize_t LogFile::ReadRaw(char* buffer, size_t size) {
+  const ssize_t n = ::read(fd_, buffer, size);
   if (n >= 0) {
-    inputBegin_ = 0;
-    inputEnd_ = static_cast<size_t>(n);
     filePosition_ += n;
     if (afterRead_) afterRead_();
   }
   return n;
+}
+
+bool LogFile::ReadGave(ssize_t n) {
+  if (n < 0) {
+    if (errno != EINTR) Stop(State::Failed, std::strerror(errno));
+    return false;  // a signal: the caller may look at its own flags and read again
+  }
+  if (!StillTheSameFile()) {
+    // The bytes just read may already be the new file's: keep only what came before.
+    inputBegin_ = inputEnd_ = 0;
+    if (following_) {
+      state_ = State::End;  // Poll() starts over with the new file
+    } else {
+      Stop(State::Changed, "the file changed while it was read");
+    }
+    return false;
+  }
+  if (n == 0) {
+    state_ = State::End;
+    return false;
+  }
+  return true;
 }
 
 bool LogFile::StillTheSameFile() {
@@ -123,91 +145,71 @@ bool LogFile::StillTheSameFile() {
 }
 
 std::string_view LogFile::Read() {
-  if (state_ != State::Reading) return {};
-  if (compressed_) return Inflate();
-
-  // Bytes held back while deciding whether the stream is gzip.
-  if (inputBegin_ < inputEnd_) {
-    const std::string_view held(input_.data() + inputBegin_, inputEnd_ - inputBegin_);
-    inputBegin_ = inputEnd_;
-    return held;
-  }
-
-  const ssize_t n = ReadRaw();
-  if (n < 0) {
-    if (errno != EINTR) Stop(State::Failed, std::strerror(errno));
-    return {};  // a signal: the caller may look at its own flags and read again
-  }
-  if (!StillTheSameFile()) {
-    // The bytes just read may already be the new file's: keep only what came before.
-    inputBegin_ = inputEnd_ = 0;
-    if (following_) {
-      state_ = State::End;  // Poll() starts over with the new file
-    } else {
-      Stop(State::Changed, "the file changed while it was read");
-    }
-    return {};
-  }
-  if (n == 0) {
-    state_ = State::End;
-    return {};
-  }
-  if (!started_) {
-    if (n == 1 && !regular_) {
-      // A pipe may hand out a single byte first; the magic needs two.
-      char first = input_[0];
-      const ssize_t more = ::read(fd_, input_.data() + 1, input_.size() - 1);
-      input_[0] = first;
-      if (more > 0) {
-        inputEnd_ += static_cast<size_t>(more);
-        filePosition_ += more;
-      }
-    }
-    started_ = true;
-    compressed_ = IsGzip(input_.data(), inputEnd_);
-    if (compressed_) {
-      if (!inflater_) inflater_ = std::make_unique<Inflater>();
-      inflater_->Reset();
-      if (!inflater_->ok) {
-        Stop(State::Failed, "cannot start the gzip decompressor");
-        return {};
-      }
-      return Inflate();
-    }
-  }
-  const std::string_view piece(input_.data(), inputEnd_);
-  inputBegin_ = inputEnd_;
-  return piece;
+  const size_t n = ReadInto(output_.data(), output_.size());
+  return {output_.data(), n};
 }
 
-std::string_view LogFile::Inflate() {
+size_t LogFile::ReadInto(char* buffer, size_t size) {
+  if (state_ != State::Reading || size == 0) return 0;
+  if (compressed_) return Inflate(buffer, size);
+  if (inputBegin_ < inputEnd_) {
+    // Bytes held back while deciding whether the stream is gzip.
+    const size_t n = std::min(size, inputEnd_ - inputBegin_);
+    std::memcpy(buffer, input_.data() + inputBegin_, n);
+    inputBegin_ += n;
+    return n;
+  }
+  if (!started_) return Start(buffer, size);
+  // Plain text goes straight into the caller's buffer.
+  const ssize_t n = ReadRaw(buffer, size);
+  return ReadGave(n) ? static_cast<size_t>(n) : 0;
+}
+
+size_t LogFile::Start(char* buffer, size_t size) {
+  // The first bytes decide whether the stream is gzip; they are held in
+  // the input buffer until that is known.
+  const ssize_t n = ReadRaw(input_.data(), input_.size());
+  if (!ReadGave(n)) return 0;
+  inputBegin_ = 0;
+  inputEnd_ = static_cast<size_t>(n);
+  if (n == 1 && !regular_) {
+    // A pipe may hand out a single byte first; the magic needs two.
+    const ssize_t more = ::read(fd_, input_.data() + 1, input_.size() - 1);
+    if (more > 0) {
+      inputEnd_ += static_cast<size_t>(more);
+      filePosition_ += more;
+    }
+  }
+  started_ = true;
+  compressed_ = IsGzip(input_.data(), inputEnd_);
+  if (compressed_) {
+    if (!inflater_) inflater_ = std::make_unique<Inflater>();
+    inflater_->Reset();
+    if (!inflater_->ok) {
+      Stop(State::Failed, "cannot start the gzip decompressor");
+      return 0;
+    }
+    return Inflate(buffer, size);
+  }
+  return ReadInto(buffer, size);
+}
+
+size_t LogFile::Inflate(char* buffer, size_t size) {
   z_stream& z = inflater_->stream;
-  z.next_out = reinterpret_cast<Bytef*>(output_.data());
-  z.avail_out = static_cast<uInt>(output_.size());
+  // zlib counts in 32 bits.
+  size = std::min<size_t>(size, std::numeric_limits<uInt>::max());
+  z.next_out = reinterpret_cast<Bytef*>(buffer);
+  z.avail_out = static_cast<uInt>(size);
   while (z.avail_out > 0) {
     if (inputBegin_ == inputEnd_) {
-      const ssize_t n = ReadRaw();
-      if (n < 0) {
-        if (errno != EINTR) Stop(State::Failed, std::strerror(errno));
+      const ssize_t n = ReadRaw(input_.data(), input_.size());
+      if (n == 0 && inflater_->midStream && !following_ && StillTheSameFile()) {
+        Stop(State::Damaged, "the compressed data ends too early");
         break;
       }
-      if (!StillTheSameFile()) {
-        inputBegin_ = inputEnd_ = 0;
-        if (following_) {
-          state_ = State::End;
-        } else {
-          Stop(State::Changed, "the file changed while it was read");
-        }
-        break;
-      }
-      if (n == 0) {
-        if (inflater_->midStream && !following_) {
-          Stop(State::Damaged, "the compressed data ends too early");
-        } else {
-          state_ = State::End;
-        }
-        break;
-      }
+      if (!ReadGave(n)) break;
+      inputBegin_ = 0;
+      inputEnd_ = static_cast<size_t>(n);
     }
     z.next_in = reinterpret_cast<Bytef*>(input_.data() + inputBegin_);
     z.avail_in = static_cast<uInt>(inputEnd_ - inputBegin_);
@@ -222,8 +224,7 @@ std::string_view LogFile::Inflate() {
       break;
     }
   }
-  const size_t produced = output_.size() - z.avail_out;
-  return {output_.data(), produced};
+  return size - z.avail_out;
 }
 
 LogFile::PollResult LogFile::Poll() {

@@ -56,6 +56,10 @@ class LogFile {
   // about a mebibyte; valid until the next call. Empty when nothing more is
   // there now: state() says why.
   std::string_view Read();
+  // The same into a buffer of the caller's, up to size bytes: plain text
+  // is read straight into it, so a reader with large buffers of its own
+  // copies nothing.
+  size_t ReadInto(char* buffer, size_t size);
   State state() const { return state_; }
   // One line for the user when state() is Changed, Damaged or Failed.
   const std::string& Problem() const { return problem_; }
@@ -82,11 +86,16 @@ class LogFile {
 
   bool Reopen(std::string& error);
   void Close();
-  // Reads raw bytes into input_; returns the count, 0 at the end, -1 on error.
-  ssize_t ReadRaw();
+  // One read() of raw bytes; returns the count, 0 at the end, -1 on error.
+  ssize_t ReadRaw(char* buffer, size_t size);
+  // Whether a read that returned n gave bytes to use; if not, sets the
+  // state to say why (it stays Reading after a signal).
+  bool ReadGave(ssize_t n);
   // Whether the file at the path is still the file being read, whole.
   bool StillTheSameFile();
-  std::string_view Inflate();
+  // The first read, which decides whether the stream is gzip.
+  size_t Start(char* buffer, size_t size);
+  size_t Inflate(char* buffer, size_t size);
   void Stop(State state, std::string problem);
 
   std::string path_;

@@ -63,11 +63,28 @@ std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string&
     }
     decoder.table_[static_cast<size_t>(b)].assign(out, static_cast<size_t>(outPtr - out));
   }
+  decoder.asciiAsIs_ = true;
+  for (int b = 0; b < 0x80; ++b) {
+    if (decoder.table_[static_cast<size_t>(b)] != std::string(1, static_cast<char>(b))) decoder.asciiAsIs_ = false;
+  }
   return decoder;
 }
 
 void Decoder::AppendTo(std::string& out, std::string_view bytes) const {
-  for (unsigned char c : bytes) out += table_[c];
+  if (!asciiAsIs_) {
+    for (unsigned char c : bytes) out += table_[c];
+    return;
+  }
+  // Runs of ASCII, most of a log, are copied as they are.
+  size_t plain = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) continue;
+    out.append(bytes.data() + plain, i - plain);
+    out += table_[c];
+    plain = i + 1;
+  }
+  out.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 std::string Decoder::operator()(std::string_view bytes) const {

@@ -25,6 +25,9 @@ class Decoder {
   Decoder() = default;
   // UTF-8 of each byte; bytes the code page leaves undefined are U+FFFD.
   std::array<std::string, 256> table_;
+  // Whether every ASCII byte decodes to itself, as in every code page
+  // built on ASCII; then runs of them are copied whole.
+  bool asciiAsIs_ = false;
 };
 
 }  // namespace fragtally::report

@@ -1,5 +1,12 @@
-#include <map>
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Writers.h"
 
@@ -31,7 +38,278 @@ Json WeaponsObject(const std::vector<WeaponCount>& weapons, const Decoder& decod
   return object;
 }
 
+// The JSON of a game, written straight into a string: the same text as
+// GameToJson(...) dumped, without building the tree first, which took
+// nine tenths of the time of a --json report.
+class GameJsonText {
+ public:
+  GameJsonText(std::string& out, const Decoder& decode) : out_(out), decode_(decode) {}
+
+  void Game(const GameResults& game) {
+    out_ += "{\"number\":";
+    Number(game.number);
+    Key("game_name");
+    Decoded(game.game_name);
+    Key("game_type");
+    Decoded(game.game_type);
+    Key("game_type_name");
+    String(game.game_type_name);
+    Key("map");
+    Decoded(game.map);
+    Key("start_time");
+    Decoded(game.start_time);
+    Key("end_time");
+    Decoded(game.end_time);
+    Key("length");
+    Optional(game.length);
+    Key("player_count");
+    Number(game.player_count);
+    Key("players");
+    out_ += '[';
+    for (size_t i = 0; i < game.players.size(); ++i) {
+      if (i > 0) out_ += ',';
+      Player(game.players[i]);
+    }
+    out_ += ']';
+    Key("frags");
+    out_ += '[';
+    for (size_t a = 0; a < game.frags.size(); ++a) {
+      out_ += a > 0 ? ",[" : "[";
+      for (size_t v = 0; v < game.frags[a].size(); ++v) {
+        if (v > 0) out_ += ',';
+        Number(game.frags[a][v]);
+      }
+      out_ += ']';
+    }
+    out_ += ']';
+    Key("frag_weapons");
+    out_ += '[';
+    for (size_t i = 0; i < game.frag_weapons.size(); ++i) {
+      const FragWeapon& f = game.frag_weapons[i];
+      out_ += i > 0 ? ",{\"attacker\":" : "{\"attacker\":";
+      Number(f.attacker);
+      Key("victim");
+      Number(f.victim);
+      Key("weapon");
+      Decoded(f.weapon);
+      Key("count");
+      Number(f.count);
+      out_ += '}';
+    }
+    out_ += ']';
+    Key("view");
+    View(game.view);
+    out_ += '}';
+  }
+
+ private:
+  void Player(const PlayerResult& p) {
+    out_ += "{\"slot\":";
+    Number(p.slot);
+    Key("id");
+    Number(p.id);
+    Key("name");
+    Decoded(p.name);
+    Key("display_name");
+    Decoded(p.display_name);
+    Key("join_time");
+    Decoded(p.join_time);
+    Key("quit_time");
+    Decoded(p.quit_time);
+    Key("play_time");
+    Optional(p.play_time);
+    Key("kills");
+    Number(p.kills);
+    Key("deaths");
+    Number(p.deaths);
+    Key("score");
+    Number(p.score);
+    Key("fpm");
+    if (p.fpm) {
+      out_ += Dump(Json(*p.fpm));  // doubles as the JSON library writes them
+    } else {
+      out_ += "null";
+    }
+    Key("weapons");
+    Weapons(p.weapons);
+    Key("killed_by");
+    Weapons(p.killed_by);
+    Key("headshots");
+    Number(p.headshots);
+    Key("team_kills");
+    Number(p.team_kills);
+    out_ += '}';
+  }
+
+  void View(const GameView& view) {
+    out_ += "{\"game_info\":";
+    Decoded(view.game_info);
+    Key("players");
+    String(view.players);
+    Key("time");
+    Decoded(view.time);
+    Key("games");
+    String(view.games);
+    Key("rows");
+    out_ += '[';
+    if (view.show_table) {
+      for (size_t i = 0; i < view.rows.size(); ++i) {
+        const RowView& r = view.rows[i];
+        out_ += i > 0 ? ",{\"name\":" : "{\"name\":";
+        Decoded(r.name);
+        Key("tooltip");
+        Decoded(r.tooltip);
+        Key("kills");
+        String(r.kills);
+        Key("deaths");
+        String(r.deaths);
+        Key("score");
+        String(r.score);
+        Key("score_colour");
+        String(r.score_colour);
+        Key("fpm");
+        String(r.fpm);
+        out_ += '}';
+      }
+    }
+    out_ += "]}";
+  }
+
+  // {"weapon": count, ...}; two weapons whose bytes decode alike share a
+  // key, at the place of the first, and their counts add up.
+  void Weapons(const std::vector<WeaponCount>& weapons) {
+    keys_.clear();
+    counts_.clear();
+    for (const WeaponCount& w : weapons) {
+      scratch_.clear();
+      decode_.AppendTo(scratch_, w.weapon);
+      const auto known = std::find(keys_.begin(), keys_.end(), scratch_);
+      if (known != keys_.end()) {
+        counts_[static_cast<size_t>(known - keys_.begin())] += w.count;
+      } else {
+        keys_.push_back(scratch_);
+        counts_.push_back(w.count);
+      }
+    }
+    out_ += '{';
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (i > 0) out_ += ',';
+      String(keys_[i]);
+      out_ += ':';
+      Number(counts_[i]);
+    }
+    out_ += '}';
+  }
+
+  void Key(std::string_view key) {
+    out_ += ",\"";
+    out_ += key;
+    out_ += "\":";
+  }
+
+  void Number(int64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, static_cast<size_t>(end - digits));
+  }
+
+  void Optional(const std::optional<int64_t>& n) {
+    if (n) {
+      Number(*n);
+    } else {
+      out_ += "null";
+    }
+  }
+
+  void Decoded(std::string_view bytes) {
+    scratch_.clear();
+    decode_.AppendTo(scratch_, bytes);
+    String(scratch_);
+  }
+
+  // A string as the JSON library writes valid UTF-8 (what the decoder
+  // gives): quote, backslash and control characters escaped, the rest as
+  // it is. Anything else is left to the library.
+  void String(std::string_view utf8) {
+    if (!ValidUtf8(utf8)) {
+      out_ += Dump(Json(std::string(utf8)));
+      return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    size_t plain = 0;  // start of the run not yet copied
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(utf8.data() + plain, i - plain);
+      plain = i + 1;
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 15];
+      }
+    }
+    out_.append(utf8.data() + plain, utf8.size() - plain);
+    out_ += '"';
+  }
+
+  static bool ValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      size_t length = 0;
+      uint32_t code = 0;
+      if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        code = c & 0x1Fu;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        code = c & 0x0Fu;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        code = c & 0x07u;
+      } else {
+        return false;
+      }
+      if (i + length > text.size()) return false;
+      for (size_t k = 1; k < length; ++k) {
+        const auto d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80) return false;
+        code = (code << 6) | (d & 0x3Fu);
+      }
+      // Overlong forms, surrogates and code points past U+10FFFF.
+      if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+          (code >= 0xD800 && code <= 0xDFFF)) {
+        return false;
+      }
+      i += length;
+    }
+    return true;
+  }
+
+  std::string& out_;
+  const Decoder& decode_;
+  std::string scratch_;
+  std::vector<std::string> keys_;
+  std::vector<int64_t> counts_;
+};
+
 }  // namespace
+
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode) {
+  GameJsonText(out, decode).Game(game);
+}
 
 Json GameToJson(const GameResults& game, const Decoder& decode) {
   Json players = Json::array();
@@ -89,57 +367,109 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   j["player_count"] = game.player_count;
   j["players"] = std::move(players);
   j["frags"] = game.frags;
-  j["frag_weapons"] = nullptr;  // written as text by GameJson: there are hundreds per game
+  Json fragWeapons = Json::array();
+  for (const FragWeapon& f : game.frag_weapons) {
+    Json cell;
+    cell["attacker"] = f.attacker;
+    cell["victim"] = f.victim;
+    cell["weapon"] = decode(f.weapon);
+    cell["count"] = f.count;
+    fragWeapons.push_back(std::move(cell));
+  }
+  j["frag_weapons"] = std::move(fragWeapons);
   j["view"] = std::move(view);
   return j;
 }
 
-std::string GameJson(const GameResults& game, const Decoder& decode) {
-  const Json j = GameToJson(game, decode);
-  std::string text = "{";
-  for (const auto& [key, value] : j.items()) {
-    if (text.size() > 1) text += ',';
-    text += Dump(Json(key));
-    text += ':';
-    if (key != "frag_weapons") {
-      text += Dump(value);
-      continue;
+namespace {
+
+// Formats games 1..count with format(g, text), a batch of games at a time
+// on every core, and writes the texts in order. Computing a game's results
+// only reads the tables, so games are formatted side by side; at most a
+// few batches wait to be written, so memory stays small.
+void WriteGamesInOrder(std::ostream& out, int64_t count, const std::function<void(int64_t, std::string&)>& format) {
+  constexpr int64_t kBatch = 16;
+  const int64_t batches = (count + kBatch - 1) / kBatch;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  auto formatBatch = [&](int64_t b, std::string& text) {
+    text.clear();
+    for (int64_t g = b * kBatch + 1; g <= std::min(count, (b + 1) * kBatch); ++g) format(g, text);
+  };
+  if (threads == 1 || batches <= 1) {
+    std::string text;
+    for (int64_t b = 0; b < batches; ++b) {
+      formatBatch(b, text);
+      out << text;
     }
-    // Each weapon's escaped name once, however many cells it appears in.
-    std::map<std::string_view, std::string> names;
-    text += '[';
-    for (const FragWeapon& f : game.frag_weapons) {
-      std::string& name = names[f.weapon];
-      if (name.empty()) name = Dump(Json(decode(f.weapon)));
-      if (text.back() != '[') text += ',';
-      text += "{\"attacker\":";
-      text += std::to_string(f.attacker);
-      text += ",\"victim\":";
-      text += std::to_string(f.victim);
-      text += ",\"weapon\":";
-      text += name;
-      text += ",\"count\":";
-      text += std::to_string(f.count);
-      text += '}';
-    }
-    text += ']';
+    return;
   }
-  text += '}';
-  return text;
+
+  const auto window = static_cast<int64_t>(2 * threads);
+  std::vector<std::string> texts(static_cast<size_t>(window));
+  std::vector<char> ready(static_cast<size_t>(window), 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int64_t claimed = 0;  // batches handed to a thread
+  int64_t written = 0;  // batches written
+  std::exception_ptr error;
+  auto work = [&] {
+    std::unique_lock lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return claimed >= batches || error || claimed < written + window; });
+      if (claimed >= batches || error) return;
+      const int64_t b = claimed++;
+      lock.unlock();
+      std::string text;
+      try {
+        formatBatch(b, text);
+      } catch (...) {
+        lock.lock();
+        error = std::current_exception();
+        changed.notify_all();
+        return;
+      }
+      lock.lock();
+      texts[static_cast<size_t>(b % window)] = std::move(text);
+      ready[static_cast<size_t>(b % window)] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  for (int64_t b = 0; b < batches; ++b) {
+    std::string text;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return ready[static_cast<size_t>(b % window)] != 0 || error; });
+      if (error) break;
+      text = std::move(texts[static_cast<size_t>(b % window)]);
+      ready[static_cast<size_t>(b % window)] = 0;
+      ++written;
+    }
+    changed.notify_all();
+    out << text;
+  }
+  for (std::thread& t : workers) t.join();
+  if (error) std::rethrow_exception(error);
 }
+
+}  // namespace
 
 namespace {
 
+// Games first..last; game_count is the log's count also when one game is
+// written.
 void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int64_t last) {
   const int64_t count = ctx.tables.GameCount;
-  out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName)))
-      << ",\"game_count\":" << count << ",\"games\":[";
-  for (int64_t g = first; g <= last; ++g) {
-    GameResults game =
-        ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    out << (g == first ? "\n" : ",\n") << GameJson(game, ctx.decode);
-  }
-  out << (last >= first ? "\n]}\n" : "]}\n");
+  const int64_t written = last >= first ? last - first + 1 : 0;
+  out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName))) << ",\"game_count\":" << count << ",\"games\":[";
+  WriteGamesInOrder(out, written, [&](int64_t i, std::string& text) {
+    const int64_t g = first + i - 1;
+    const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+    text += i == 1 ? "\n" : ",\n";
+    AppendGameJson(text, game, ctx.decode);
+  });
+  out << (written > 0 ? "\n]}\n" : "]}\n");
 }
 
 }  // namespace
@@ -150,7 +480,10 @@ void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { Writ
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-  out << GameJson(game, ctx.decode) << '\n';
+  std::string text;
+  AppendGameJson(text, game, ctx.decode);
+  text += '\n';
+  out << text;
 }
 
 }  // namespace fragtally::report

@@ -11,6 +11,7 @@
 #include "LogAnalyzer.h"
 #include "LogFile.h"
 #include "MapPictures.h"
+#include "ParallelAnalyzer.h"
 #include "ReportOptions.h"
 #include "Writers.h"
 
@@ -208,10 +209,17 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
 
   // A list shows only what the log says of each game: no kill tallies, so
-  // a big log's tables stay small.
-  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
-  ReadAll(file, pass, stopRequested);
-  pass.Finish();
+  // a big log's tables stay small. The whole log is there, so every core
+  // analyses a part of it while this thread reads (or inflates) the next.
+  ParallelAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
+  pass.Analyze([&](char* buffer, size_t size) -> size_t {
+    while (file.state() == LogFile::State::Reading) {
+      if (stopRequested && stopRequested()) break;
+      const size_t n = file.ReadInto(buffer, size);
+      if (n > 0) return n;
+    }
+    return 0;
+  });
 
   const int status = ReportProblem(file, options.logPath, err);
   if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);

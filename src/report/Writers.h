@@ -50,11 +50,14 @@ void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 // Game g's JSON object on one line (JSON Lines).
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 
-// The JSON text of one game, on one line: the object of the full report.
-std::string GameJson(const GameResults& game, const Decoder& decode);
-// The same object as a value, but with "frag_weapons" null: a game's cells
-// are many, and GameJson writes them without building values.
+// The JSON object of one game.
 nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
+// The same object as text, as GameToJson(...).dump() writes it, appended to
+// out; the outputs write games this way, which is many times faster.
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
+// The same object as text, as GameToJson(...).dump() writes it, appended to
+// out; the outputs write games this way, which is many times faster.
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
 
 // Outputs that take the games one at a time, each once it can no longer
 // change, and keep only what they need of it. The report lets go of a

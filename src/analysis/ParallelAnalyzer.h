@@ -1,0 +1,76 @@
+#pragma once
+
+// The analysis of a whole log on every core. The log is cut into large
+// chunks at line ends; each chunk is analysed on its own, into tables of its
+// own, and the chunks are merged in log order into the tables the
+// sequential pass (LogAnalyzer) would leave: the same games, slot numbers,
+// tally order and weapon numbers, byte for byte.
+//
+// The merge rests on what a chunk can know by itself:
+// - its games that open in it are whole from their start, and move over as
+//   they are, their weapon numbers renumbered to the log's;
+// - its lines before its first game-opening line continue the log's last
+//   game: their slots belong to ids, so they map to that game's slots in
+//   order of first appearance, opening slots for ids the game had not met;
+// - the quit and closing lines among those need to know which ids had
+//   slots before the chunk; the chunk records them (ContinuedGame) and the
+//   merge applies them to what came before.
+//
+// A log that is still growing is read with LogAnalyzer, which is fed as the
+// bytes come; this is for a log that is there as a whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "GameTables.h"
+#include "LogAnalyzer.h"
+
+namespace fragtally {
+
+struct ParallelOptions {
+  // Threads that analyse chunks; 0: one per core.
+  unsigned threads = 0;
+  // About this many bytes per chunk: large enough that the merge costs
+  // nothing next to the analysis, small enough that the chunks in flight
+  // (a few per thread) keep memory low.
+  size_t chunkBytes = size_t{2} << 20;
+};
+
+class ParallelAnalyzer {
+ public:
+  // Fills buffer with up to size bytes of the log and returns how many it
+  // wrote; 0 when the log is over (or reading should stop).
+  using ReadFunction = std::function<size_t(char* buffer, size_t size)>;
+
+  // Analyses into tables, which are emptied first, as for LogAnalyzer.
+  explicit ParallelAnalyzer(GameTables& tables, AnalyzerOptions options = {}, ParallelOptions parallel = {});
+
+  // A whole log in memory.
+  void Analyze(std::string_view text);
+  // A whole log read piece by piece; a log of one chunk or less is analysed
+  // on the calling thread.
+  void Analyze(const ReadFunction& read);
+
+  // Called with each game's number when it ends, in order, as for
+  // LogAnalyzer; on the calling thread, when the chunk the game ends in is
+  // merged (lines after its closing line in that chunk may be merged too).
+  std::function<void(int64_t game)> onGameEnded;
+
+  // Threads that Analyze uses.
+  unsigned Threads() const { return threads_; }
+
+ private:
+  GameTables& tables_;
+  const AnalyzerOptions options_;
+  const unsigned threads_;
+  const size_t chunkBytes_;
+};
+
+// Fills the tables from a whole log text on every core; the same tables as
+// AnalyzeLog gives.
+void AnalyzeLogParallel(GameTables& tables, std::string_view text, AnalyzerOptions options = {},
+                        ParallelOptions parallel = {});
+
+}  // namespace fragtally

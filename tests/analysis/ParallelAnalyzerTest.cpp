@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AnalyzeLog.h"
+#include "ParallelAnalyzer.h"
+#include "TablesDifference.h"
+
+namespace fragtally {
+namespace {
+
+using testing::TablesDifference;
+
+std::string Kill(const char* time, int victim, int attacker, const char* weapon,
+                 const char* means = "MOD_RIFLE_BULLET", const char* place = "torso_upper") {
+  return std::string(time) + " K;0;" + std::to_string(victim) + ";axis;V;0;" + std::to_string(attacker) +
+         ";allies;A;" + weapon + ";50;" + means + ";" + place + "\n";
+}
+
+std::string Init(const char* time, const char* map) {
+  return std::string(time) + " InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\" + map + "\\\n";
+}
+
+struct Case {
+  const char* what;
+  std::string log;
+};
+
+// Small logs whose lines fall on either side of a chunk boundary, wherever
+// it is put; each is analysed at many chunk sizes from one byte up.
+std::vector<Case> BoundaryCases() {
+  std::string longGame = Init("  0:00", "long");
+  for (int i = 0; i < 40; ++i) {
+    longGame += Kill("  0:10", i % 5, (i * 3) % 5, i % 7 == 0 ? "bar_mp" : "kar98k_mp", i % 4 == 0 ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET");
+  }
+  longGame += "  9:00 ShutdownGame:\n";
+
+  return {
+      {"a boundary inside a game",
+       Init("  0:00", "a") + "  0:01 J;0;1;Anna\n  0:02 J;0;2;Bert\n" + Kill("  0:03", 2, 1, "kar98k_mp") +
+           Kill("  0:04", 1, 2, "mp44_mp", "MOD_PISTOL_BULLET", "head") + Kill("  0:05", 2, 1, "kar98k_mp") +
+           "  0:06 Q;0;2;Bert\n  0:09 ShutdownGame:\n"},
+      {"a game that spans three chunks and more", longGame},
+      {"an id that joins in one chunk and kills in the next",
+       Init("  0:00", "b") + "  0:01 J;0;4;Dana\n  0:01 say;0;4;Dana;hello there, everybody\n" +
+           Kill("  0:02", 5, 4, "thompson_mp") + Kill("  0:03", 4, 5, "thompson_mp") + "  0:04 J;0;5;Late\n" +
+           "  0:05 ShutdownGame:\n"},
+      {"a quit before a join",
+       Init("  0:00", "c") + "  0:01 Q;0;7;Ghost\n  0:02 J;0;7;Ghost\n" + Kill("  0:03", 8, 7, "kar98k_mp") +
+           "  0:04 Q;0;8;Eve\n  0:05 Q;0;7;Ghost\n  0:06 J;0;7;Again\n  0:07 ShutdownGame:\n"},
+      {"a game that closes in the next chunk",
+       Init("  0:00", "d") + "  0:01 J;0;1;Anna\n" + Kill("  0:02", 1, -1, "none", "MOD_FALLING", "none") +
+           "  0:03 J;0;2;Bert\n  0:09 ShutdownGame:\n" + Init(" 10:00", "e") + "  10:01 J;0;2;Bert\n"},
+      {"a closing line, then a late join",
+       Init("  0:00", "f") + "  0:01 J;0;1;Anna\n  0:02 ShutdownGame:\n  0:03 J;0;3;AfterEnd\n" +
+           Kill("  0:04", 1, 3, "bar_mp") + "  0:05 RestartGame:\n  0:06 J;0;4;Later\n  0:07 Q;0;1;Anna\n"},
+      {"quits that land on slot 0 and quits after the end",
+       Init("  0:00", "g") + "  0:01 J;0;1;Anna\n  0:02 Q;0;9;Nobody\n  0:03 Q;0;300;Far\n  0:04 Q;0;9;Nobody\n" +
+           "  0:05 Q;0;1;Anna\n  0:06 J;0;9;Nine\n  0:07 Q;0;40000;TooFar\n  0:08 Q;0;1;Anna\n" +
+           "  0:09 ShutdownGame:\n  0:10 Q;0;1;Anna\n  0:11 Q;0;12;Twelve\n  0:12 Q;0;x;NaN\n"},
+      {"closing lines and quits without a time stamp",
+       Init("  0:00", "h") + "  0:01 J;0;1;Anna\n   Q;0;1;Anna\n  0:02 J;0;2;Bert\n   ShutdownGame:\n" +
+           "  0:03 ShutdownGame:\n   Q;0;2;Bert\n  0:04 J;0;3;Cleo\n  0:05 ShutdownGame:\n"},
+      {"lines before the first game, and a game without players",
+       "  0:00 J;0;1;Early\n" + Kill("  0:01", 1, 2, "kar98k_mp") + "  0:02 Q;0;5;Gone\n  0:03 ShutdownGame:\n" +
+           Init("  1:00", "i") + "  1:01 ShutdownGame:\n" + Init("  2:00", "j") + "  2:01 J;0;1;A\n"},
+      {"no game-opening line at all",
+       "  0:01 J;0;1;Anna\n" + Kill("  0:02", 2, 1, "bar_mp") + "  0:03 ShutdownGame:\n  0:04 J;0;3;Cleo\n" +
+           "  0:05 Q;0;2;Bert\n  0:06 RestartGame:\n"},
+      {"games that open without a closing line",
+       Init("  0:00", "k") + "  0:01 J;0;1;Anna\n" + Init("  1:00", "l") + "  1:01 J;0;1;Anna\n" +
+           Kill("  1:02", 1, 1, "frag_grenade_mp", "MOD_SUICIDE") + Init("  2:00", "m")},
+      {"weapons first met in later games",
+       Init("  0:00", "n") + Kill("  0:01", 1, 2, "w_one") + Kill("  0:02", 2, 1, "w_two") +
+           "  0:03 ShutdownGame:\n" + Init("  1:00", "o") + Kill("  1:01", 1, 2, "w_three") +
+           Kill("  1:02", 1, 2, "w_one") + Kill("  1:03", 2, 3, "w_four") + "  1:04 ShutdownGame:\n"},
+      {"team kills, head shots and modded kill lines",
+       Init("  0:00", "p") +
+           "  0:01 K;0;1;axis;Fig;0;3;axis;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;1,2,3;4,5,6;-152.5;97.5;crouch\n" +
+           "  0:02 K;0;3;allies;Tea;0;1;allies;Fig;mg42_mp;90;MOD_RIFLE_BULLET;head\n"},
+      {"CR LF line ends and a last line without a line feed",
+       "  0:00 InitGame: \\mapname\\q\\\r\n  0:01 J;0;1;Anna\r\n\r\n  0:02 Q;0;1;Anna\r\n  0:03 J;0;2;Bert"},
+      {"a lone last character", Init("  0:00", "r") + "  0:01 J;0;1;Anna\nJ"},
+  };
+}
+
+std::vector<int64_t> EndedSequentially(GameTables& tables, std::string_view log, AnalyzerOptions options) {
+  std::vector<int64_t> ended;
+  LogAnalyzer pass(tables, options);
+  pass.onGameEnded = [&](int64_t g) { ended.push_back(g); };
+  pass.Feed(log);
+  pass.Finish();
+  return ended;
+}
+
+TEST(ParallelAnalyzer, EveryChunkBoundaryGivesTheSequentialTables) {
+  for (const Case& c : BoundaryCases()) {
+    for (const bool tally : {true, false}) {
+      const AnalyzerOptions options{.tallyKills = tally};
+      GameTables expected;
+      const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
+      // Every size up to the longest line, then a spread of larger ones.
+      for (size_t chunk = 1; chunk <= c.log.size(); chunk += chunk < 100 ? 1 : 13) {
+        GameTables t;
+        std::vector<int64_t> ends;
+        ParallelAnalyzer pass(t, options, {.threads = chunk % 2 == 0 ? 2u : 3u, .chunkBytes = chunk});
+        pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
+        pass.Analyze(c.log);
+        ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+        ASSERT_EQ(ends, expectedEnds) << c.what << ", chunks of " << chunk;
+      }
+    }
+  }
+}
+
+// The same through the reading interface, read in small uneven pieces, so
+// chunks are cut where the pieces leave them.
+TEST(ParallelAnalyzer, ReadPieceByPieceGivesTheSequentialTables) {
+  for (const Case& c : BoundaryCases()) {
+    GameTables expected;
+    EndedSequentially(expected, c.log, {});
+    for (const size_t chunk : {1u, 16u, 40u, 100u}) {
+      for (const size_t piece : {1u, 3u, 7u, 64u}) {
+        GameTables t;
+        size_t at = 0;
+        ParallelAnalyzer(t, {}, {.threads = 2, .chunkBytes = chunk}).Analyze([&](char* buffer, size_t size) {
+          const size_t n = std::min({size, piece, c.log.size() - at});
+          std::copy_n(c.log.data() + at, n, buffer);
+          at += n;
+          return n;
+        });
+        ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(ParallelAnalyzer, TheBoundaryCasesBookWhatTheSequentialPassBooks) {
+  // The equality above would hold for two passes that agree on a wrong
+  // answer; these few facts pin the answer the cases are about.
+  const std::vector<Case> cases = BoundaryCases();
+  auto analyse = [&](const char* what) {
+    const auto c = std::find_if(cases.begin(), cases.end(), [&](const Case& x) { return std::string(x.what) == what; });
+    GameTables t;
+    AnalyzeLogParallel(t, c->log, {}, {.threads = 2, .chunkBytes = 20});
+    return t;
+  };
+  const GameTables late = analyse("a closing line, then a late join");
+  EXPECT_EQ(late.game(1).Slot(1).QuitTime, "0:07");  // a quit after the end still counts
+  EXPECT_EQ(late.game(1).Slot(2).QuitTime, "0:05");  // joined after the first closing line
+  EXPECT_EQ(late.game(1).Slot(3).QuitTime, "");      // after the last one
+  EXPECT_EQ(late.game(1).EndTime, "0:05");
+  const GameTables quits = analyse("quits that land on slot 0 and quits after the end");
+  EXPECT_EQ(quits.game(1).Slot(0).QuitTime, "0:12");  // "x" reads as id 0, which has no slot
+  EXPECT_EQ(quits.game(1).Slot(1).QuitTime, "0:10");
+  EXPECT_EQ(quits.game(1).Slot(2).QuitTime, "0:09");
+  const GameTables before = analyse("a quit before a join");
+  EXPECT_EQ(before.game(1).Slot(0).QuitTime, "0:01");
+  EXPECT_EQ(before.game(1).Slot(1).PlayerName, "Ghost");
+  EXPECT_EQ(before.game(1).Slot(1).QuitTime, "0:05");
+  const GameTables weapons = analyse("weapons first met in later games");
+  ASSERT_EQ(weapons.WeaponCount(), 4u);
+  EXPECT_EQ(weapons.WeaponName(2), "w_three");
+}
+
+// Logs written by real servers; kept outside the project, so this skips
+// where the folder is missing.
+TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
+  const std::filesystem::path folder(FRAGTALLY_REAL_LOGS);
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real logs here";
+  int logs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".log") continue;
+    ++logs;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string log = bytes.str();
+    for (const bool tally : {true, false}) {
+      GameTables expected;
+      AnalyzeLog(expected, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = tally});
+      for (const size_t chunk : {size_t{1000}, size_t{65536 + 7}, size_t{1} << 20}) {
+        GameTables t;
+        AnalyzeLogParallel(t, log, {.tallyKills = tally}, {.threads = chunk == 1000 ? 3u : 2u, .chunkBytes = chunk});
+        EXPECT_EQ(TablesDifference(expected, t), "")
+            << entry.path().filename() << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+      }
+    }
+  }
+  EXPECT_GT(logs, 0);
+}
+
+TEST(ParallelAnalyzer, AnalysesIntoEmptyTablesAndKeepsTheWindowState) {
+  std::string log;
+  for (int g = 0; g < 50; ++g) log += Init("  0:00", "a") + Kill("  0:01", 1, 2, "gun");
+  GameTables t;
+  t.AppPath = "/opt/fragtally";
+  AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});
+  AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});
+  EXPECT_EQ(t.GameCount, 50);
+  EXPECT_EQ(t.game(50).Frags(1, 2), 1);
+  EXPECT_EQ(t.AppPath, "/opt/fragtally");
+}
+
+}  // namespace
+}  // namespace fragtally
