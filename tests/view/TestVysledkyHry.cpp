@@ -10,8 +10,8 @@
 #include <string>
 
 #include "AnalyzeLog.h"
-#include "Fonts.h"
 #include "GameResults.h"
+#include "NameEncoding.h"
 #include "frmMain.h"
 
 namespace {
@@ -52,13 +52,18 @@ class TestVysledkyHry : public QObject {
   bool Visible(QWidget* w) const { return w->isVisibleTo(window_.get()); }
 
   std::unique_ptr<frmMain> window_;
+  // What the program shell would hand the view.
+  fragtally::GameTables tables_;
+  ShownGame shown_;
   QTemporaryDir dir_;
 };
 
 void TestVysledkyHry::init() {
   window_ = std::make_unique<frmMain>();
   window_->DefaultLevelshot = window_->imgLevelshot->picture();
-  window_->tables.AppPath = dir_.path().toStdString();
+  tables_ = fragtally::GameTables();
+  shown_ = ShownGame();
+  shown_.tables = &tables_;
 }
 
 void TestVysledkyHry::Open(const std::string& log) {
@@ -67,10 +72,10 @@ void TestVysledkyHry::Open(const std::string& log) {
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(log.data(), static_cast<qint64>(log.size()));
   file.close();
-  window_->tables.LogPath = path.toStdString();
-  fragtally::AnalyzeLog(window_->tables, log, static_cast<int64_t>(log.size()));
-  window_->tables.CurrentGame = 1;
-  window_->VysledkyHry();
+  shown_.logFileName = QFileInfo(path).fileName();
+  fragtally::AnalyzeLog(tables_, log, static_cast<int64_t>(log.size()));
+  shown_.CurrentGame = 1;
+  window_->VysledkyHry(shown_);
 }
 
 void TestVysledkyHry::showsTheCoreResults() {
@@ -78,8 +83,7 @@ void TestVysledkyHry::showsTheCoreResults() {
   log.insert(log.find("  9:55"), Kill(2, 0) + Kill(2, 0) + Kill(0, 1) + Kill(1, 1));
   Open(log);
   frmMain& w = *window_;
-  fragtally::GameTables copy = w.tables;
-  const fragtally::GameView view = fragtally::ComputeGameResults(copy, 1, "games_mp.log", '.').view;
+  const fragtally::GameView view = fragtally::ComputeGameResults(tables_, 1, "games_mp.log", '.').view;
 
   QCOMPARE(w.lblSouborL->text(), QString("LOG FILE:"));
   QCOMPARE(w.lblSoubor->text(), QString("games_mp.log"));
@@ -131,8 +135,8 @@ void TestVysledkyHry::navigationButtons() {
   std::string log;
   for (int i = 0; i < games; ++i) log += Game("dm", 2);
   Open(log);
-  window_->tables.CurrentGame = current;
-  window_->VysledkyHry();
+  shown_.CurrentGame = current;
+  window_->VysledkyHry(shown_);
   QCOMPARE(Visible(window_->cmdHraPred), previous);
   QCOMPARE(Visible(window_->cmdHraDalsi), next);
   QCOMPARE(window_->lblHra->text(), QString("Games in log: %1/%2").arg(current).arg(games));
@@ -183,8 +187,8 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
   const QString oldName = w.txtJmeno(10)->text();
   QCOMPARE(w.lblFragy(32 * 9 + 1)->text(), QString("1"));
 
-  w.tables.CurrentGame = 2;
-  w.VysledkyHry();
+  shown_.CurrentGame = 2;
+  w.VysledkyHry(shown_);
   for (int r = 1; r <= 32; ++r) {
     QCOMPARE(Visible(w.txtJmeno(r)), r <= 3);
     QCOMPARE(Visible(w.txtFPM(r)), r <= 3);
@@ -197,8 +201,8 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
   QCOMPARE(w.txtJmeno(10)->text(), oldName);  // hidden rows keep their texts
 
   // A game without players hides the table, but the panel behind it stays.
-  w.tables.CurrentGame = 3;
-  w.VysledkyHry();
+  shown_.CurrentGame = 3;
+  w.VysledkyHry(shown_);
   QVERIFY(Visible(w.shpPozadi));
   QVERIFY(!Visible(w.lblJmeno));
   QCOMPARE(w.lblJmeno->text(), QString(" ID Name"));
@@ -240,7 +244,7 @@ void TestVysledkyHry::levelshots() {
                           Game("dm", 1, "MP_Quarry") + Game("dm", 1, "broken");
 
   // Without the folder the picture is left alone.
-  w.tables.LevelshotsFound = false;
+  shown_.levelshotFolders.clear();
   Open(log);
   QCOMPARE(picture().cacheKey(), w.DefaultLevelshot.cacheKey());
 
@@ -259,7 +263,7 @@ void TestVysledkyHry::levelshots() {
   outside.fill(Qt::red);
   QVERIFY(outside.save(dir_.filePath("escape.jpg")));
 
-  w.tables.LevelshotsFound = true;
+  shown_.levelshotFolders = {folder};
   struct Step {
     int game;
     QSize size;  // of the picture shown; the default placeholder is 150 x 80
@@ -267,8 +271,8 @@ void TestVysledkyHry::levelshots() {
       {1, {64, 32}}, {2, {150, 80}}, {1, {64, 32}}, {3, {150, 80}}, {4, {40, 40}}, {5, {150, 80}},
   };
   for (const Step& step : steps) {
-    w.tables.CurrentGame = step.game;
-    w.VysledkyHry();
+    shown_.CurrentGame = step.game;
+    w.VysledkyHry(shown_);
     QCOMPARE(picture().size(), step.size);
     QCOMPARE(w.imgLevelshot->size(), QSize(152, 82));
   }
@@ -277,9 +281,11 @@ void TestVysledkyHry::levelshots() {
 void TestVysledkyHry::fileNameOfTheLog() {
   Open(Game("dm", 1));
   QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
-  QFile::remove(QString::fromStdString(window_->tables.LogPath));
-  window_->VysledkyHry();
-  QCOMPARE(window_->lblSoubor->text(), QString());  // no file there any more
+  // The name is the one the log had when it was opened: a file renamed or
+  // removed since keeps it.
+  QVERIFY(QFile::rename(dir_.filePath("games_mp.log"), dir_.filePath("renamed.log")));
+  window_->VysledkyHry(shown_);
+  QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
 }
 
 void TestVysledkyHry::everyGameOfTheRealLogs() {
@@ -291,16 +297,18 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
     const QByteArray bytes = file.readAll();
     window_ = std::make_unique<frmMain>();
     frmMain& w = *window_;
-    w.tables.LogPath = real.filePath(name).toStdString();
-    fragtally::AnalyzeLog(w.tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+    fragtally::GameTables tables;
+    ShownGame shown;
+    shown.tables = &tables;
+    shown.logFileName = name;
+    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                           bytes.size());
-    QVERIFY2(w.tables.GameCount > 0, qPrintable(name));
-    fragtally::GameTables copy = w.tables;
-    for (int64_t g = 1; g <= w.tables.GameCount; ++g) {
-      w.tables.CurrentGame = g;
-      w.VysledkyHry();
+    QVERIFY2(tables.GameCount > 0, qPrintable(name));
+    for (int64_t g = 1; g <= tables.GameCount; ++g) {
+      shown.CurrentGame = g;
+      w.VysledkyHry(shown);
       const fragtally::GameView view =
-          fragtally::ComputeGameResults(copy, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
+          fragtally::ComputeGameResults(tables, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
