@@ -160,6 +160,7 @@ void AppShell::OpenLog(const QString& chosen) {
                              .arg(NativePath(path), QString::fromLocal8Bit(reason)));
     return;
   }
+  if (openedLogHook_) openedLogHook_(*file);
   session.file = std::move(file);
   session.logFileName = QFileInfo(path).fileName();
   if (path != QLatin1String("-")) settings_->setLastFolder(QFileInfo(path).absolutePath());
@@ -276,11 +277,16 @@ void AppShell::FinishPass() {
 void AppShell::ShowReadProblem() {
   const Session& session = *session_;
   if (!session.file || !window_) return;
-  QMessageBox::warning(window_, kDialogTitle,
-                       QStringLiteral("%1 changed while it was read: %2.\n\nThe games shown are those read before "
-                                      "the change.")
-                           .arg(NativePath(QString::fromStdString(session.LogPath)),
-                                QString::fromStdString(session.file->Problem())));
+  const QString path = NativePath(QString::fromStdString(session.LogPath));
+  const QString what =
+      session.file->state() == fragtally::LogFile::State::Changed
+          ? QStringLiteral("%1 changed while it was read.").arg(path)
+          : QStringLiteral("%1 could not be read to its end: %2.")
+                .arg(path, QString::fromLocal8Bit(session.file->Problem().c_str()));
+  QMessageBox box(QMessageBox::Warning, kDialogTitle, what, QMessageBox::Ok, window_);
+  box.setInformativeText(session.tables.GameCount > 0 ? QStringLiteral("The games shown are those read before.")
+                                                      : QStringLiteral("No game was read before."));
+  box.exec();
 }
 
 void AppShell::ShowNoGames(const QString& path) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,9 @@
 #include "Session.h"
 #include "Settings.h"
 
+namespace fragtally {
+class LogFile;
+}
 class frmMain;
 class QMenu;
 class QFileSystemWatcher;
@@ -85,6 +89,10 @@ class AppShell : public QObject {
   // The two forms of the shown game that Ctrl+C puts on the clipboard.
   QMimeData* GameMimeData() const;
 
+  // Tests: called with each log file as soon as it is open, to change the
+  // file between two reads without depending on timing.
+  void SetOpenedLogHookForTesting(std::function<void(fragtally::LogFile&)> hook) { openedLogHook_ = std::move(hook); }
+
  signals:
   // After every display of a game, with its number.
   void gameShown(int64_t game);
@@ -129,6 +137,7 @@ class AppShell : public QObject {
   bool showPending_ = false;
   int wheelDelta_ = 0;
   int64_t lastPassBytes_ = 0;
+  std::function<void(fragtally::LogFile&)> openedLogHook_;
   Stop stop_ = Stop::None;
   // While a log is followed.
   std::unique_ptr<QFileSystemWatcher> watcher_;

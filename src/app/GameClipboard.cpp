@@ -42,7 +42,11 @@ QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, cons
   // ID, name, kills, deaths, score, frags per minute, then the matrix.
   const int columns = 6 + matrixColumns;
 
-  QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n");
+  // A whole document with its character set: some programs read the
+  // clipboard's HTML as Latin-1 otherwise.
+  QString html = QStringLiteral(
+      "<html><head><meta charset=\"utf-8\"></head><body>\n"
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n");
   html += QStringLiteral("<tr>") + Cell(text(view.games), "th", columns) + QStringLiteral("</tr>\n");
   const auto headerLine = [&](const QString& caption, const QString& value) {
     html += QStringLiteral("<tr>") + Cell(caption, "th") + Cell(value, "td", columns - 1) + QStringLiteral("</tr>\n");
@@ -79,7 +83,7 @@ QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, cons
       html += QStringLiteral("</tr>\n");
     }
   }
-  html += QStringLiteral("</table>\n");
+  html += QStringLiteral("</table>\n</body></html>\n");
   return html;
 }
 

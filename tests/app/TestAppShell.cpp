@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "AppShell.h"
+#include "AppTestSupport.h"
 #include "Settings.h"
 #include "Funkce.h"
 #include "frmFileDialog.h"
@@ -59,32 +60,7 @@ T* WaitForTopLevel() {
   return shown ? found : nullptr;
 }
 
-// Handles the next message box that shows, whenever that is: a timer looks
-// for it again and again, so a pass that processes events first does not
-// get in the way.
-class MessageBoxAnswer : public QObject {
- public:
-  explicit MessageBoxAnswer(std::function<void(QMessageBox*)> answer) : answer_(std::move(answer)) {
-    timer_.setInterval(5);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->isVisible()) continue;
-        timer_.stop();
-        answer_(box);
-        ++answered_;
-        return;
-      }
-    });
-    timer_.start();
-  }
-  int answered() const { return answered_; }
-
- private:
-  std::function<void(QMessageBox*)> answer_;
-  QTimer timer_;
-  int answered_ = 0;
-};
+using MessageBoxAnswer = test::Answer<QMessageBox>;
 
 }  // namespace
 

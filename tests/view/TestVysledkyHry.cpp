@@ -1,6 +1,7 @@
 // The results view: what the window shows for a game, checked against the
 // analysis core's results for the same small logs.
 
+#include <QAccessible>
 #include <QDir>
 #include <QLocale>
 #include <QImage>
@@ -45,6 +46,8 @@ class TestVysledkyHry : public QObject {
   void gameWithoutEnd();
   void levelshots();
   void fileNameOfTheLog();
+  void weaponToolTips();
+  void encodingOfTheNames();
   void everyGameOfTheRealLogs();
 
  private:
@@ -286,6 +289,79 @@ void TestVysledkyHry::fileNameOfTheLog() {
   QVERIFY(QFile::rename(dir_.filePath("games_mp.log"), dir_.filePath("renamed.log")));
   window_->VysledkyHry(shown_);
   QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
+}
+
+void TestVysledkyHry::weaponToolTips() {
+  const std::string kill = "  4:00 K;0;%V;%T;V;0;%A;allies;A;%W;10;%M;%H\n";
+  auto line = [&](int victim, int attacker, const char* weapon, const char* hit = "torso_upper",
+                  const char* means = "MOD_RIFLE_BULLET", const char* victimTeam = "axis") {
+    std::string l = kill;
+    for (auto [key, value] : {std::pair{std::string("%V"), std::to_string(victim)},
+                              std::pair{std::string("%T"), std::string(victimTeam)},
+                              std::pair{std::string("%A"), std::to_string(attacker)},
+                              std::pair{std::string("%W"), std::string(weapon)},
+                              std::pair{std::string("%M"), std::string(means)},
+                              std::pair{std::string("%H"), std::string(hit)}}) {
+      l.replace(l.find(key), key.size(), value);
+    }
+    return l;
+  };
+  Open("  3:07 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n"
+       "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
+       line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
+       line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
+       line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
+  frmMain& w = *window_;
+  // Cells: who killed whom how often, the most used weapon first.
+  QCOMPARE(w.lblFragy(2)->toolTip(), QString("RedFox killed Marta 3 times: kar98k_mp 2, mp44_mp 1"));
+  QCOMPARE(w.lblFragy(3)->toolTip(), QString("RedFox killed <b>Bold</b> 1 time: mp44_mp 1"));
+  QCOMPARE(w.lblFragy(2 * 32 + 1)->toolTip(), QString("<b>Bold</b> killed RedFox 1 time: grenade 1"));
+  QCOMPARE(w.lblFragy(1)->toolTip(), QString());  // no count, no tool tip
+  QCOMPARE(w.lblFragy(3 * 32 + 1)->toolTip(), QString());  // a row past the players
+  // Kills box: weapons, headshots (by hit location or by means), team kills.
+  QCOMPARE(w.txtKills(1)->toolTip(), QString("Weapons: kar98k_mp 2, mp44_mp 2\nHeadshots: 2\nTeam kills: 1"));
+  QCOMPARE(w.txtKills(2)->toolTip(), QString());
+  // Deaths box: suicides and falls are deaths too.
+  QCOMPARE(w.txtDeaths(2)->toolTip(), QString("Killed by: kar98k_mp 2, mp44_mp 1, none 1"));
+  QCOMPARE(w.txtDeaths(3)->toolTip(), QString("Killed by: grenade 1, mp44_mp 1"));
+  // Column numbers: the name of the column's player.
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString("RedFox"));
+  QCOMPARE(w.lblHrac(3)->toolTip(), QString("<b>Bold</b>"));
+  QCOMPARE(w.lblHrac(4)->toolTip(), QString());
+  // The design's own tool tips are as they were.
+  QCOMPARE(w.lblKills->toolTip(), QString("Kills (without suicides and deaths by fall)"));
+  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~ 9:55 (00:06:46)"));
+
+  // A screen reader reads the tool tip as the description; the name stays
+  // what the eye sees.
+  QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(w.lblFragy(2));
+  QCOMPARE(cell->text(QAccessible::Name), QString("3"));
+  QCOMPARE(cell->text(QAccessible::Description), w.lblFragy(2)->toolTip());
+  QAccessibleInterface* column = QAccessible::queryAccessibleInterface(w.lblHrac(3));
+  QCOMPARE(column->text(QAccessible::Name), QString("3"));
+  QCOMPARE(column->text(QAccessible::Description), QString("<b>Bold</b>"));
+  QAccessibleInterface* kills = QAccessible::queryAccessibleInterface(w.txtKills(1));
+  QCOMPARE(kills->text(QAccessible::Value), QString("4"));
+  QCOMPARE(kills->text(QAccessible::Description), w.txtKills(1)->toolTip());
+
+  // The next game leaves no tool tip of this one behind.
+  shown_.CurrentGame = 2;
+  w.VysledkyHry(shown_);
+  QCOMPARE(w.lblFragy(2)->toolTip(), QString());
+  QCOMPARE(w.lblHrac(3)->toolTip(), QString());
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString("P0"));
+}
+
+void TestVysledkyHry::encodingOfTheNames() {
+  Open("  0:00 InitGame: \\g_gametype\\dm\\gamename\\\xC0\xF0\xE5\xED\xE0\\mapname\\m\\\n"
+       "  0:00 J;0;1;\xD7\xE5\xEB\xF1\xE8\n  5:00 ShutdownGame:\n");
+  frmMain& w = *window_;
+  QCOMPARE(w.txtJmeno(1)->text(), QString::fromUtf8(" 01 ×ĺëńč"));
+  shown_.encoding = NameEncoding::Windows1251;
+  w.VysledkyHry(shown_);
+  QCOMPARE(w.txtJmeno(1)->text(), QString::fromUtf8(" 01 Челси"));
+  QCOMPARE(w.lblGameInfo->text(), QString::fromUtf8("GAME: Арена (Deathmatch)"));
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString::fromUtf8("Челси"));
 }
 
 void TestVysledkyHry::everyGameOfTheRealLogs() {
