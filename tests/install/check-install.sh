@@ -77,14 +77,20 @@ check_tree() {
     done
   fi
 
-  # Manual page: compressed and intact, or plain.
-  man="$root/share/man/man1/fragtally-report.1"
-  if [ -f "$man.gz" ]; then
-    gzip -t "$man.gz" || fail "fragtally-report.1.gz is not a valid gzip file"
-    gzip -dc "$man.gz" | grep -q '^\.TH FRAGTALLY-REPORT 1' || fail "fragtally-report.1.gz is not the manual page"
-  elif [ ! -f "$man" ]; then
-    fail "manual page of fragtally-report missing"
-  fi
+  # The readme the map-picture placeholder points to, beside the program.
+  grep -q 'levelshots' "$root/$appdir/readme.txt" 2>/dev/null || fail "$appdir/readme.txt missing"
+
+  # Manual pages: compressed and intact, or plain.
+  for page in fragtally fragtally-report; do
+    title=$(echo "$page" | tr a-z A-Z)
+    man="$root/share/man/man1/$page.1"
+    if [ -f "$man.gz" ]; then
+      gzip -t "$man.gz" || fail "$page.1.gz is not a valid gzip file"
+      gzip -dc "$man.gz" | grep -q "^\.TH $title 1" || fail "$page.1.gz is not the manual page"
+    elif [ ! -f "$man" ]; then
+      fail "manual page of $page missing"
+    fi
+  done
 
   # Icons in the hicolor theme, each of the size its folder says.
   for size in 32 64 128 256; do
