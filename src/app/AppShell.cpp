@@ -76,6 +76,7 @@ AppShell::AppShell(Settings* settings, QObject* parent)
 
 AppShell::~AppShell() {
   if (frmMain* w = window_) {
+    window_ = nullptr;
     w->removeEventFilter(this);
     delete w;
   }
@@ -469,6 +470,19 @@ void AppShell::OpenOrAsk(const QString& path) {
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      // Nothing else is wanted; and while a window is destroyed, its
+      // controls still send events that must not reach for the window.
+      return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::ContextMenu && window_ && watched != window_) {
     // A text box's own edit menu gives way to the window's.
     ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
