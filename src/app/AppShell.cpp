@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -236,10 +237,11 @@ void AppShell::ReadWholeLog() {
       w->lblSouborL->show();
       first = false;
     }
-    // The share of the file before the line about to be read; a pipe has
-    // no size to share.
-    const double percent =
-        size > 0 ? static_cast<double>(std::min(ReadPos, size - 1)) / static_cast<double>(size) * 100.0 : 0.0;
+    // The share of the file before the bytes about to be read; a pipe has
+    // no size to share. Something is always left to read here, so the
+    // labels never claim 100%, which rounding would make of 99.7%.
+    const double share = size > 0 ? static_cast<double>(ReadPos) / static_cast<double>(size) * 100.0 : 0.0;
+    const double percent = std::clamp(share, 0.0, 99.0);
     const QString text =
         QString::fromStdString(fragtally::FormatNum(percent, fragtally::NumPattern::TwoDigits)) + QLatin1Char('%');
     if (text != shown) {
@@ -257,13 +259,13 @@ void AppShell::ReadWholeLog() {
     // Fed in slices, so that the window gets its events on time whatever
     // a slice costs in this build.
     for (size_t at = 0; at < piece.size(); at += kSlice) {
+      if (sinceEvents.elapsed() >= kEventIntervalMs) {
+        // Uncompressed, the bytes of the piece not fed yet lie before the
+        // file position; compressed, the position is all there is.
+        const auto unfed = static_cast<int64_t>(piece.size() - at);
+        if (!progress(file.IsCompressed() ? file.FilePosition() : file.FilePosition() - unfed)) return;
+      }
       pass.Feed(piece.substr(at, kSlice));
-      if (sinceEvents.elapsed() < kEventIntervalMs) continue;
-      // Uncompressed, the bytes of the piece not fed yet lie before the
-      // file position; compressed, the position is all there is.
-      const auto unfed = static_cast<int64_t>(piece.size() - std::min(piece.size(), at + kSlice));
-      const int64_t position = file.IsCompressed() ? file.FilePosition() : file.FilePosition() - unfed;
-      if (!progress(position)) return;
     }
   }
 }
