@@ -1,6 +1,7 @@
 #!/bin/sh
 # check-deb.sh BUILD-DIR
-# Builds the Debian package of a configured and built tree, installs it into
+# Builds the Debian package of a configured and built tree, checks it with
+# lintian (no error and no warning may remain), installs it into
 # THIS system with dpkg, checks that the commands, the manual page, the menu
 # entry and the icon are in place, removes it and checks that nothing of it
 # is left. Run it as root on a machine you can spare (a container or a test
@@ -19,6 +20,9 @@ if dpkg -s fragtally >/dev/null 2>&1; then
   echo "fragtally is installed already; remove it first (dpkg -r fragtally)" >&2
   exit 2
 fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "$build is not a configured build folder" >&2; exit 2; }
 
 failures=0
 fail() {
@@ -43,13 +47,26 @@ dpkg-deb --contents "$deb"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = fragtally ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = 0.8.0.4 ] || fail "version is '$(field Version)'"
+[ "$(field Version)" = "$version" ] || fail "version is '$(field Version)'"
 [ "$(field Maintainer)" = "Fragtally developers <maintainers@dromlin.example>" ] || fail "maintainer is '$(field Maintainer)'"
-[ "$(field Section)" = games ] || fail "section is '$(field Section)'"
+[ "$(field Section)" = utils ] || fail "section is '$(field Section)'"
 case $(field Depends) in
   *libqt6widgets6*) ;;
   *) fail "the dependencies do not name the Qt libraries: '$(field Depends)'" ;;
 esac
+
+# Debian's package checker: errors and warnings fail, infos and pedantic
+# notes are shown. Overrides are the package's own, each with its reason.
+echo "== lintian"
+if command -v lintian >/dev/null; then
+  lintian --display-info --pedantic --show-overrides "$deb" >"$work/lintian.log" 2>&1
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  if grep -q '^[EW]: ' "$work/lintian.log"; then
+    fail "lintian reports $(grep -c '^[EW]: ' "$work/lintian.log") error(s) or warning(s)"
+  fi
+else
+  fail "lintian is not installed (Debian package lintian)"
+fi
 
 # Which paths of the package exist before it is installed: those must not be
 # taken as left over afterwards (shared folders such as /usr/share/man/man1).
@@ -72,8 +89,11 @@ echo "fragtally -> $(readlink -f "$(command -v fragtally)")"
 fragtally-report --help >/dev/null || fail "fragtally-report --help exits with $?"
 fragtally-report --version || fail "fragtally-report --version exits with $?"
 fragtally-report --list /usr/lib/fragtally/sample.log || fail "fragtally-report on the sample log"
-echo "manual page: $(man -w fragtally-report 2>&1)"
-man -w fragtally-report >/dev/null 2>&1 || fail "man cannot find fragtally-report"
+for page in fragtally fragtally-report; do
+  echo "manual page: $(man -w "$page" 2>&1)"
+  man -w "$page" >/dev/null 2>&1 || fail "man cannot find $page"
+done
+[ -f /usr/share/doc/fragtally/changelog.gz ] || fail "changelog missing"
 [ -f /usr/share/applications/fragtally.desktop ] || fail "menu entry missing"
 [ -f /usr/share/icons/hicolor/256x256/apps/fragtally.png ] || fail "icon missing"
 ls /usr/lib/fragtally/levelshots/*.jpg >/dev/null 2>&1 || fail "map pictures missing"

@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang clang-format pkg-config
   qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   zlib1g-dev
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth xdotool imagemagick
-  desktop-file-utils appstream dpkg-dev file man-db
+  desktop-file-utils appstream dpkg-dev file man-db lintian
 )
 
 missing=()

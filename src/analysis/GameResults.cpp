@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <tuple>
 #include <initializer_list>
 #include <utility>
@@ -99,18 +98,39 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
 
   r.players.reserve(static_cast<size_t>(n));
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
-  // Per attacker slot: kills by weapon, in the tables' weapon numbers.
-  std::vector<std::map<std::string_view, int64_t>> kills(static_cast<size_t>(n) + 1);
-  r.frag_weapons.reserve(game.CellTallies().size());
+  // The game's weapons in byte order of their names, so cells and kills
+  // sort by a small number rather than by text.
+  std::vector<WeaponId> weapons;
+  for (const CellTally& cell : game.CellTallies()) weapons.push_back(cell.weapon);
+  std::sort(weapons.begin(), weapons.end());
+  weapons.erase(std::unique(weapons.begin(), weapons.end()), weapons.end());
+  std::sort(weapons.begin(), weapons.end(),
+            [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
+  // A game uses a handful of weapons: a scan of their numbers is quickest.
+  auto rank = [&](WeaponId w) { return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin()); };
+  struct RankedCell {
+    uint16_t attacker, victim;
+    uint32_t rank;
+    int64_t count;
+  };
+  std::vector<RankedCell> cells;
+  cells.reserve(game.CellTallies().size());
   for (const CellTally& cell : game.CellTallies()) {
-    const std::string& weapon = tables.WeaponName(cell.weapon);
-    r.frags[cell.attacker - 1u][cell.victim - 1u] += cell.count;
-    kills[cell.attacker][weapon] += cell.count;
-    r.frag_weapons.push_back({cell.attacker, cell.victim, weapon, cell.count});
+    cells.push_back({cell.attacker, cell.victim, static_cast<uint32_t>(rank(cell.weapon)), cell.count});
   }
-  std::sort(r.frag_weapons.begin(), r.frag_weapons.end(), [](const FragWeapon& a, const FragWeapon& b) {
-    return std::tie(a.attacker, a.victim, a.weapon) < std::tie(b.attacker, b.victim, b.weapon);
+  std::sort(cells.begin(), cells.end(), [](const RankedCell& a, const RankedCell& b) {
+    return std::tie(a.attacker, a.victim, a.rank) < std::tie(b.attacker, b.victim, b.rank);
   });
+  // Per attacker slot: kills by weapon rank.
+  std::vector<std::vector<int64_t>> kills(static_cast<size_t>(n) + 1);
+  r.frag_weapons.reserve(cells.size());
+  for (const RankedCell& cell : cells) {
+    r.frags[cell.attacker - 1u][cell.victim - 1u] += cell.count;
+    std::vector<int64_t>& byWeapon = kills[cell.attacker];
+    if (byWeapon.empty()) byWeapon.resize(weapons.size());
+    byWeapon[cell.rank] += cell.count;
+    r.frag_weapons.push_back({cell.attacker, cell.victim, tables.WeaponName(weapons[cell.rank]), cell.count});
+  }
   for (int s = 1; s <= n; ++s) {
     const PlayerSlot& slot = game.Slot(s);
     PlayerResult p;
@@ -123,7 +143,10 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);
     for (int64_t count : r.frags[static_cast<size_t>(s - 1)]) p.kills += count;
     p.deaths = slot.Deaths;
-    for (const auto& [weapon, count] : kills[static_cast<size_t>(s)]) p.weapons.push_back({std::string(weapon), count});
+    const std::vector<int64_t>& byWeapon = kills[static_cast<size_t>(s)];
+    for (size_t w = 0; w < byWeapon.size(); ++w) {
+      if (byWeapon[w] != 0) p.weapons.push_back({tables.WeaponName(weapons[w]), byWeapon[w]});
+    }
     for (const WeaponTally& t : slot.KilledBy) p.killed_by.push_back({tables.WeaponName(t.weapon), t.count});
     std::sort(p.killed_by.begin(), p.killed_by.end(),
               [](const WeaponCount& a, const WeaponCount& b) { return a.weapon < b.weapon; });

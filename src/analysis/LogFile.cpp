@@ -116,8 +116,8 @@ bool LogFile::StillTheSameFile() {
   struct stat open {};
   if (::fstat(fd_, &open) != 0 || static_cast<int64_t>(open.st_size) < filePosition_) return false;
   // A followed log that was replaced is read to its end before Poll()
-  // moves on to the new file.
-  if (following_) return true;
+  // moves on to the new file; standard input has no path to look at.
+  if (following_ || path_ == "-") return true;
   struct stat named {};
   return ::stat(path_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_;
 }
@@ -228,7 +228,7 @@ std::string_view LogFile::Inflate() {
 
 LogFile::PollResult LogFile::Poll() {
   if (fd_ < 0 || (state_ != State::End && state_ != State::Reading)) return PollResult::Nothing;
-  if (!regular_) return PollResult::Nothing;  // a pipe is read until it closes
+  if (!regular_ || path_ == "-") return PollResult::Nothing;  // a pipe is read until it closes
   struct stat named {};
   if (::stat(path_.c_str(), &named) != 0) return PollResult::Gone;
   struct stat open {};

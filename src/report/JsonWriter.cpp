@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 
 #include "Writers.h"
@@ -88,18 +89,43 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   j["player_count"] = game.player_count;
   j["players"] = std::move(players);
   j["frags"] = game.frags;
-  Json fragWeapons = Json::array();
-  for (const FragWeapon& f : game.frag_weapons) {
-    Json cell;
-    cell["attacker"] = f.attacker;
-    cell["victim"] = f.victim;
-    cell["weapon"] = decode(f.weapon);
-    cell["count"] = f.count;
-    fragWeapons.push_back(std::move(cell));
-  }
-  j["frag_weapons"] = std::move(fragWeapons);
+  j["frag_weapons"] = nullptr;  // written as text by GameJson: there are hundreds per game
   j["view"] = std::move(view);
   return j;
+}
+
+std::string GameJson(const GameResults& game, const Decoder& decode) {
+  const Json j = GameToJson(game, decode);
+  std::string text = "{";
+  for (const auto& [key, value] : j.items()) {
+    if (text.size() > 1) text += ',';
+    text += Dump(Json(key));
+    text += ':';
+    if (key != "frag_weapons") {
+      text += Dump(value);
+      continue;
+    }
+    // Each weapon's escaped name once, however many cells it appears in.
+    std::map<std::string_view, std::string> names;
+    text += '[';
+    for (const FragWeapon& f : game.frag_weapons) {
+      std::string& name = names[f.weapon];
+      if (name.empty()) name = Dump(Json(decode(f.weapon)));
+      if (text.back() != '[') text += ',';
+      text += "{\"attacker\":";
+      text += std::to_string(f.attacker);
+      text += ",\"victim\":";
+      text += std::to_string(f.victim);
+      text += ",\"weapon\":";
+      text += name;
+      text += ",\"count\":";
+      text += std::to_string(f.count);
+      text += '}';
+    }
+    text += ']';
+  }
+  text += '}';
+  return text;
 }
 
 void WriteJson(std::ostream& out, const ReportContext& ctx) {
@@ -109,14 +135,14 @@ void WriteJson(std::ostream& out, const ReportContext& ctx) {
   for (int64_t g = 1; g <= count; ++g) {
     GameResults game =
         ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    out << (g == 1 ? "\n" : ",\n") << Dump(GameToJson(game, ctx.decode));
+    out << (g == 1 ? "\n" : ",\n") << GameJson(game, ctx.decode);
   }
   out << (count > 0 ? "\n]}\n" : "]}\n");
 }
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-  out << Dump(GameToJson(game, ctx.decode)) << '\n';
+  out << GameJson(game, ctx.decode) << '\n';
 }
 
 }  // namespace fragtally::report

@@ -41,7 +41,10 @@ void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 // Game g's JSON object on one line (JSON Lines).
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 
-// The JSON object of one game.
+// The JSON text of one game, on one line: the object of the full report.
+std::string GameJson(const GameResults& game, const Decoder& decode);
+// The same object as a value, but with "frag_weapons" null: a game's cells
+// are many, and GameJson writes them without building values.
 nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
 
 }  // namespace fragtally::report

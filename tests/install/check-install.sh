@@ -82,15 +82,37 @@ check_tree() {
 
   # Manual pages: compressed and intact, or plain.
   for page in fragtally fragtally-report; do
-    title=$(echo "$page" | tr a-z A-Z)
     man="$root/share/man/man1/$page.1"
+    title=$(echo "$page" | tr 'a-z' 'A-Z')
     if [ -f "$man.gz" ]; then
       gzip -t "$man.gz" || fail "$page.1.gz is not a valid gzip file"
-      gzip -dc "$man.gz" | grep -q "^\.TH $title 1" || fail "$page.1.gz is not the manual page"
+      gzip -dc "$man.gz" | grep -q "^\.TH $title 1" || fail "$page.1.gz is not the manual page of $page"
+      gzip -dc "$man.gz" | grep -q "^\.TH $title 1 .*\"Fragtally $version\"" ||
+        fail "the manual page of $page is not of version $version: $(gzip -dc "$man.gz" | grep '^\.TH')"
     elif [ ! -f "$man" ]; then
       fail "manual page of $page missing"
     fi
   done
+
+  # The package's documents: a Debian changelog whose newest entry is this
+  # version (made from CHANGELOG.md) and a machine-readable copyright file.
+  doc="$root/share/doc/fragtally"
+  if [ ! -f "$doc/changelog.gz" ]; then
+    fail "share/doc/fragtally/changelog.gz missing"
+  elif ! gzip -t "$doc/changelog.gz"; then
+    fail "changelog.gz is not a valid gzip file"
+  else
+    gzip -dc "$doc/changelog.gz" >"$work/changelog"
+    head -n 1 "$work/changelog" | grep -q "^fragtally ($version) " ||
+      fail "the changelog's newest entry is not version $version: $(head -n 1 "$work/changelog")"
+    if command -v dpkg-parsechangelog >/dev/null 2>&1; then
+      out=$(dpkg-parsechangelog -l "$work/changelog" --all 2>&1 >/dev/null)
+      [ -z "$out" ] || fail "dpkg-parsechangelog: $out"
+    fi
+  fi
+  head -n 1 "$doc/copyright" 2>/dev/null |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "share/doc/fragtally/copyright is not a machine-readable copyright file"
 
   # Icons in the hicolor theme, each of the size its folder says.
   for size in 32 64 128 256; do
@@ -120,6 +142,9 @@ check_tree() {
   else
     launch=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$1")
     [ -f "$root/share/applications/$launch" ] || fail "the metadata launches '$launch', which is not installed"
+    # Newest release first, as software centres read it.
+    release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$1" | head -n 1)
+    [ "$release" = "$version" ] || fail "the metadata's newest release is '$release', not $version"
   fi
 }
 

@@ -1,0 +1,247 @@
+// fragtally-report on what real servers hand it: standard input, gzip
+// files, files damaged or changed while read, and live logs with --follow.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestLogs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+using fragtally::test::Gzip;
+
+std::string ReadAll(const fs::path& path) { return fragtally::test::ReadFile(path); }
+
+std::string Game(int n, bool closed = true) {
+  const std::string t = std::to_string(n);
+  std::string g = t + ":00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map" + t + "\\\n" + t +
+                  ":01 J;0;1;Anna\n" + t + ":02 J;0;2;Bert\n" + t + ":03 K;0;1;a;Anna;0;2;b;Bert;mp44_mp;30;MOD_RIFLE;head\n";
+  if (closed) g += t + ":09 ShutdownGame:\n";
+  return g;
+}
+
+class Streams : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) /
+           ("fragtally_streams_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+
+  // Runs a shell command line in the test's folder, the report binary as $R.
+  Outcome Shell(const std::string& line) {
+    const std::string command = "cd '" + dir_.string() + "' && R='" + FRAGTALLY_REPORT_BIN + "' && (" + line +
+                                ") >stdout 2>stderr";
+    Outcome run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(dir_ / "stdout");
+    run.err = ReadAll(dir_ / "stderr");
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Streams, StandardInputAndGzipGiveTheSameReport) {
+  std::string log;
+  for (int g = 1; g <= 3; ++g) log += Game(g);
+  File("plain.log", log);
+  File("old.log.1.gz", Gzip(log));
+  File("-", log);
+  const Outcome expected = Shell("$R --json plain.log");
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_NE(expected.out.find("\"game_count\":3"), std::string::npos);
+  struct Case {
+    const char* line;
+    const char* logName;
+  } cases[] = {
+      {"$R --json old.log.1.gz", "old.log.1.gz"},
+      {"cat plain.log | $R --json -", "-"},
+      {"cat old.log.1.gz | $R --json -", "-"},
+      {"$R --json - < plain.log", "-"},
+      {"$R --json ./-", "-"},  // a file named "-"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome run = Shell(c.line);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    nlohmann::json got = nlohmann::json::parse(run.out);
+    nlohmann::json want = nlohmann::json::parse(expected.out);
+    EXPECT_EQ(got["log"], c.logName);
+    got.erase("log");
+    want.erase("log");
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST_F(Streams, DamagedGzipReportsWhatWasReadAndExits3) {
+  std::string log;
+  for (int g = 1; g <= 400; ++g) log += Game(g);
+  const std::string packed = Gzip(log);
+  File("cut.log.gz", packed.substr(0, packed.size() * 3 / 4));
+  const Outcome run = Shell("$R --list cut.log.gz");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 100);
+  EXPECT_EQ(run.err, "fragtally-report: 'cut.log.gz': the compressed data ends too early; the results cover what was read\n");
+}
+
+// A report running in the background on a live log.
+class Follower {
+ public:
+  Follower(const fs::path& dir, const std::vector<std::string>& args) : out_(dir / "follow.out") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "follow.err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {FRAGTALLY_REPORT_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Follower() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Waits until the output holds `lines` lines; returns the output.
+  std::string WaitForLines(size_t lines) {
+    std::string out;
+    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+      out = ReadAll(out_);
+      if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= lines) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return out;
+  }
+  // Sends a signal and returns the exit status.
+  int Stop(int signal) {
+    kill(pid_, signal);
+    int raw = 0;
+    waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+  std::string Output() const { return ReadAll(out_); }
+
+ private:
+  fs::path out_;
+  pid_t pid_ = -1;
+};
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(Streams, FollowPrintsGamesAsTheyEndThroughTruncationAndRotation) {
+  const std::string path = File("live.log", Game(1) + Game(2, false));
+  auto append = [&](const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::app) << bytes; };
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    File("live.log", Game(1) + Game(2, false));
+    Follower follow(dir_, {"--follow", "--list", path});
+    std::string out = follow.WaitForLines(1);
+    ASSERT_EQ(Lines(out), 1u) << "the open game waits for its end";
+    EXPECT_EQ(out.substr(0, 4), "   1");
+
+    append("2:09 ShutdownGame:\n");
+    out = follow.WaitForLines(2);
+    ASSERT_EQ(Lines(out), 2u);
+    EXPECT_NE(out.find("map2"), std::string::npos);
+
+    // copytruncate: the log starts again in the same file.
+    std::filesystem::resize_file(path, 0);
+    append(Game(7));
+    out = follow.WaitForLines(3);
+    ASSERT_EQ(Lines(out), 3u);
+    EXPECT_NE(out.find("\n   3    7:00    7:09  dm    map7            2\n"), std::string::npos) << out;
+
+    // Rotation by renaming: a new file of the same name.
+    std::filesystem::rename(path, dir_ / "live.log.1");
+    File("live.log", Game(8) + Game(9, false));
+    out = follow.WaitForLines(4);
+    ASSERT_EQ(Lines(out), 4u);
+    EXPECT_NE(out.find("map8"), std::string::npos);
+
+    EXPECT_EQ(follow.Stop(signal), 0);
+    out = follow.Output();
+    EXPECT_EQ(Lines(out), 4u);
+    EXPECT_EQ(out.back(), '\n');
+  }
+}
+
+TEST_F(Streams, FollowJsonLinesMatchTheFullReport) {
+  const std::string path = File("live.log", Game(1) + Game(2));
+  const Outcome full = Shell("$R --json live.log");
+  Follower follow(dir_, {"--follow", "--json", path});
+  const std::string out = follow.WaitForLines(2);
+  EXPECT_EQ(follow.Stop(SIGINT), 0);
+  std::istringstream lines(out);
+  std::string line;
+  int n = 0;
+  const nlohmann::json games = nlohmann::json::parse(full.out)["games"];
+  while (std::getline(lines, line)) {
+    const nlohmann::json game = nlohmann::json::parse(line);
+    std::vector<std::string> keys, expected;
+    for (const auto& [k, v] : game.items()) keys.push_back(k);
+    for (const auto& [k, v] : games[n].items()) expected.push_back(k);
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(game["players"], games[n]["players"]);
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(Streams, FollowOnAPipeEndsWhenThePipeCloses) {
+  File("open-end.log", Game(1) + Game(2) + Game(3, false));
+  for (const char* mode : {"--list", "--json", "--text"}) {
+    SCOPED_TRACE(mode);
+    const Outcome run = Shell(std::string("cat open-end.log | $R --follow ") + (std::string(mode) == "--text" ? "" : mode) + " -");
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (std::string(mode) == "--list") {
+      EXPECT_EQ(Lines(run.out), 3u) << "the last game ends with the stream";
+    } else if (std::string(mode) == "--json") {
+      EXPECT_EQ(Lines(run.out), 3u);
+    } else {
+      EXPECT_EQ(run.out.rfind("LOG FILE: -\n", 0), 0u);
+      EXPECT_NE(run.out.find("Games in log: 3/3"), std::string::npos) << run.out;
+    }
+  }
+}
+
+}  // namespace
