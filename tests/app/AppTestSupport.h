@@ -1,7 +1,8 @@
 #pragma once
 
-// What the window program's tests share: small logs, and answering the
-// dialogs the program opens whenever they show.
+// What the window program's tests share besides the project's test support
+// (TestLogs.h): writing logs, and answering the dialogs the program opens
+// whenever they show.
 
 #include <QApplication>
 #include <QFile>
@@ -11,17 +12,13 @@
 #include <functional>
 #include <string>
 
+#include "TestLogs.h"
+
 namespace test {
 
-// One game on a map with players P0.. (ids 0..), each killing the next.
+// One closed game on a map: players P0.. (ids 0..), kills in a ring.
 inline std::string Game(const std::string& map, int players, int kills = 0) {
-  std::string log = "  1:00 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\" + map + "\\\n";
-  for (int id = 0; id < players; ++id) log += "  1:02 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
-  for (int k = 0; k < kills; ++k) {
-    log += "  2:00 K;0;" + std::to_string(k % players) + ";a;V;0;" + std::to_string((k + 1) % players) +
-           ";b;A;gun;10;MOD_RIFLE;head\n";
-  }
-  return log + "  9:00 ShutdownGame:\n";
+  return fragtally::test::LogBuilder().Game(map, players, kills);
 }
 
 inline bool WriteFile(const QString& path, const std::string& text, QIODevice::OpenMode mode = QIODevice::Truncate) {

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,16 +22,6 @@ namespace {
 
 // The watcher usually answers at once; the poll within a second.
 constexpr int kFollowTimeoutMs = 5000;
-
-std::string Gzip(const std::string& text) {
-  QProcess gzip;
-  gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
-  if (!gzip.waitForStarted()) return {};
-  gzip.write(text.data(), static_cast<qint64>(text.size()));
-  gzip.closeWriteChannel();
-  gzip.waitForFinished();
-  return gzip.readAllStandardOutput().toStdString();
-}
 
 }  // namespace
 
@@ -212,8 +201,7 @@ void TestFollow::changedWhileRead() {
 
 void TestFollow::damagedGzip() {
   const std::string log = test::Game("mp_a", 4, 20) + test::Game("mp_b", 4, 20) + test::Game("mp_c", 4, 20);
-  std::string packed = Gzip(log);
-  if (packed.empty()) QSKIP("no gzip program");
+  std::string packed = fragtally::test::Gzip(log);
   packed.resize(packed.size() * 2 / 3);
   const QString path = Write("damaged.log.gz", packed);
   QString message;
@@ -236,8 +224,7 @@ void TestFollow::damagedGzip() {
 
 void TestFollow::gzipLog() {
   const std::string log = test::Game("mp_a", 4, 20) + test::Game("mp_b", 3, 7);
-  const std::string packed = Gzip(log);
-  if (packed.empty()) QSKIP("no gzip program");
+  const std::string packed = fragtally::test::Gzip(log);
   Open(Write("old.log.1.gz", packed));
   frmMain* w = shell_->window();
   QCOMPARE(GamesText(), QString("Games in log: 1/2"));
