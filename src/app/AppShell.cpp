@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -148,14 +149,20 @@ void AppShell::CmdOpenFile_Click() {
 void AppShell::OpenLog(const QString& chosen) {
   frmMain* w = window_;
   if (!w || analysing_ || chosen.isEmpty() || w->cmdOpenFile->isHidden()) return;
-  // "-" is standard input, as for fragtally-report.
-  const QString path = chosen == QLatin1String("-") ? chosen : QFileInfo(chosen).absoluteFilePath();
+  // Always a file: "-" is one named so, not standard input, since a pipe
+  // or a device could keep the window waiting on a read that never ends.
+  const QString path = QFileInfo(chosen).absoluteFilePath();
   Session& session = *session_;
   session.LogPath = path.toStdString();
 
   auto file = std::make_unique<fragtally::LogFile>();
   std::string reason;
-  if (!file->Open(QFile::encodeName(path).toStdString(), reason)) {
+  std::error_code error;
+  const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), error).type();
+  const bool special = !error && type != std::filesystem::file_type::regular &&
+                       type != std::filesystem::file_type::directory;
+  if (special) reason = "not a regular file (a pipe or a device)";
+  if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
     session.LogPath.clear();
     QMessageBox::warning(w, kDialogTitle,
                          QStringLiteral("The file cannot be read:\n%1\n\n%2")
@@ -165,7 +172,7 @@ void AppShell::OpenLog(const QString& chosen) {
   if (openedLogHook_) openedLogHook_(*file);
   session.file = std::move(file);
   session.logFileName = QFileInfo(path).fileName();
-  if (path != QLatin1String("-")) settings_->setLastFolder(QFileInfo(path).absolutePath());
+  settings_->setLastFolder(QFileInfo(path).absolutePath());
 
   w->cmdOpenFile->hide();
   w->cmdRestart->show();
@@ -208,7 +215,7 @@ void AppShell::OpenLog(const QString& chosen) {
     }
     return;
   }
-  if (path != QLatin1String("-")) settings_->addRecentLog(path);
+  settings_->addRecentLog(path);
   session.CurrentGame = 1;
   Show();
   if (!complete) {

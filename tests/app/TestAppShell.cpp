@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppShell.h"
@@ -421,6 +422,7 @@ void TestAppShell::unreadableFile_data() {
   QTest::newRow("directory") << "directory" << "Is a directory";
   QTest::newRow("vanished") << "vanished" << "No such file or directory";
   QTest::newRow("no permission") << "no permission" << "Permission denied";
+  QTest::newRow("a pipe") << "pipe" << "not a regular file";
 }
 
 void TestAppShell::unreadableFile() {
@@ -433,6 +435,11 @@ void TestAppShell::unreadableFile() {
   } else if (kind == "vanished") {
     path = Write("vanished.log", Game("mp_gone", 2));
     QVERIFY(QFile::remove(path));
+  } else if (kind == "pipe") {
+    // Opening a pipe for reading would wait for a writer, and reading it
+    // for its end: the window must not.
+    path = dir_.filePath("pipe.log");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
   } else {
     if (geteuid() == 0) QSKIP("root reads a file whatever its permissions");
     path = Write("locked.log", Game("mp_locked", 2));

@@ -35,7 +35,7 @@ void TestCommandLine::parse_data() {
                                    << "x.log" << "" << false;
   QTest::newRow("log first") << QStringList{"x.log", "--encoding", "cp1253"} << A::Run
                              << int(NameEncoding::Windows1253) << "x.log" << "" << false;
-  QTest::newRow("standard input") << QStringList{"-"} << A::Run << none << "-" << "" << false;
+  QTest::newRow("a file named -") << QStringList{"-"} << A::Run << none << "-" << "" << false;
   QTest::newRow("a file named like an option") << QStringList{"--", "--help"} << A::Run << none << "--help" << ""
                                                << false;
   QTest::newRow("help") << QStringList{"--help"} << A::Help << none << "" << "" << false;
