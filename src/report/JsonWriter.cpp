@@ -128,17 +128,25 @@ std::string GameJson(const GameResults& game, const Decoder& decode) {
   return text;
 }
 
-void WriteJson(std::ostream& out, const ReportContext& ctx) {
+namespace {
+
+void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int64_t last) {
   const int64_t count = ctx.tables.GameCount;
   out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName)))
       << ",\"game_count\":" << count << ",\"games\":[";
-  for (int64_t g = 1; g <= count; ++g) {
+  for (int64_t g = first; g <= last; ++g) {
     GameResults game =
         ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
-    out << (g == 1 ? "\n" : ",\n") << GameJson(game, ctx.decode);
+    out << (g == first ? "\n" : ",\n") << GameJson(game, ctx.decode);
   }
-  out << (count > 0 ? "\n]}\n" : "]}\n");
+  out << (last >= first ? "\n]}\n" : "]}\n");
 }
+
+}  // namespace
+
+void WriteJson(std::ostream& out, const ReportContext& ctx) { WriteGames(out, ctx, 1, ctx.tables.GameCount); }
+
+void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { WriteGames(out, ctx, only, only); }
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);

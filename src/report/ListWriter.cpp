@@ -42,18 +42,16 @@ void AppendLine(std::string& text, const Line& line, const std::array<size_t, kC
   text += '\n';
 }
 
-}  // namespace
-
-void WriteList(std::ostream& out, const ReportContext& ctx) {
+// Games first..last.
+void WriteLines(std::ostream& out, const ReportContext& ctx, int64_t first, int64_t last) {
   // The columns are as wide as their widest entry, so every line is built
   // before the first is written; only these short texts are kept.
   std::vector<Line> lines;
-  lines.reserve(static_cast<size_t>(std::max<int64_t>(ctx.tables.GameCount, 0)));
+  lines.reserve(static_cast<size_t>(std::max<int64_t>(last - first + 1, 0)));
   std::array<size_t, kColumns> widths{};
   // The list shows only what the log says of each game, so it reads the
   // tables and leaves the players' results uncomputed.
-  const GameTables& tables = ctx.tables;
-  for (int64_t g = 1; g <= tables.GameCount; ++g) {
+  for (int64_t g = first; g <= last; ++g) {
     Line line = LineOf(ctx, g);
     for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(line[c]));
     lines.push_back(std::move(line));
@@ -66,6 +64,12 @@ void WriteList(std::ostream& out, const ReportContext& ctx) {
     out << text;
   }
 }
+
+}  // namespace
+
+void WriteList(std::ostream& out, const ReportContext& ctx) { WriteLines(out, ctx, 1, ctx.tables.GameCount); }
+
+void WriteList(std::ostream& out, const ReportContext& ctx, int64_t only) { WriteLines(out, ctx, only, only); }
 
 void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   // Wide enough for four-digit game numbers, hours of play and the usual

@@ -7,8 +7,10 @@
 #include "AnalyzeLog.h"
 #include "Decoder.h"
 #include "GameTables.h"
+#include "HtmlSite.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
+#include "MapPictures.h"
 #include "ReportOptions.h"
 #include "Writers.h"
 
@@ -54,6 +56,11 @@ void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int
     case OutputMode::Json:
       WriteJsonLine(out, ctx, g);
       break;
+    case OutputMode::Csv:
+      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator), ctx.decode);
+      break;
+    case OutputMode::Html:
+      break;  // refused with --follow
   }
 }
 
@@ -76,6 +83,9 @@ int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMo
   if (mode == OutputMode::Text) {
     WriteTextHead(out, ctx);
     out.flush();
+  } else if (mode == OutputMode::Csv) {
+    WriteCsvHeader(out);
+    out.flush();
   }
   while (!stop()) {
     ReadAll(file, pass, stopRequested);
@@ -95,6 +105,50 @@ int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMo
     return ReportProblem(file, file.Path(), err);
   }
   return kExitOk;
+}
+
+// A game number past the last game: known only once the log is read.
+int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
+  std::string why = "--game " + std::to_string(game) + ": ";
+  why += count == 0   ? std::string("the log has no games")
+         : count == 1 ? std::string("the log has 1 game")
+                      : "the log has " + std::to_string(count) + " games";
+  return UsageError(err, why);
+}
+
+// Outputs that take each game once it can no longer change: a game is
+// complete when the next one has opened, or when the log is over. Once its
+// sink has it, the game's tables are let go, so memory stays flat however
+// long the log.
+int Stream(LogFile& file, GameTables& tables, const ReportContext& ctx, const ReportOptions& options, GameSink& sink,
+           std::ostream& err, const std::function<bool()>& stopRequested) {
+  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = true});
+  int64_t handed = 0;
+  auto handOver = [&](int64_t upTo) {
+    for (; handed < upTo; ++handed) {
+      const int64_t g = handed + 1;
+      if (!options.game || *options.game == g)
+        sink.Game(ComputeGameResults(tables, g, ctx.logFileName, ctx.decimalSeparator));
+      tables.game(g) = Game();  // the pass books only into the newest game
+    }
+  };
+  while (file.state() == LogFile::State::Reading && sink.Failure().empty()) {
+    const std::string_view piece = file.Read();
+    if (piece.empty()) continue;
+    pass.Feed(piece);
+    handOver(tables.GameCount - 1);
+    if (stopRequested && stopRequested()) break;
+  }
+  pass.Finish();
+  if (sink.Failure().empty()) handOver(tables.GameCount);
+  if (sink.Failure().empty()) {
+    const int status = ReportProblem(file, options.logPath, err);
+    if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
+    sink.End(tables.GameCount);
+    if (sink.Failure().empty()) return status;
+  }
+  err << "fragtally-report: " << sink.Failure() << '\n';
+  return kExitUnreadable;
 }
 
 }  // namespace
@@ -135,24 +189,44 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const ReportContext ctx{tables, FileNamePart(options.logPath), *decoder, decimalSeparator};
   if (options.follow) return Follow(file, tables, ctx, options.mode, out, err, stopRequested);
 
+  if (options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html) {
+    std::unique_ptr<GameSink> sink;
+    if (options.players) {
+      sink = MakePlayersSink(out, *decoder, options.mode == OutputMode::Json, decimalSeparator);
+    } else if (options.mode == OutputMode::Csv) {
+      sink = MakeCsvSink(out, *decoder);
+    } else {
+      const SiteSettings site{options.htmlDir, std::string(ctx.logFileName), options.game,
+                              LevelshotFolders(PlacesOfThisProgram()), decimalSeparator};
+      sink = MakeHtmlSite(site, *decoder, error);
+      if (!sink) {
+        err << "fragtally-report: " << error << '\n';
+        return kExitUnreadable;
+      }
+    }
+    return Stream(file, tables, ctx, options, *sink, err, stopRequested);
+  }
+
   // A list shows only what the log says of each game: no kill tallies, so
   // a big log's tables stay small.
   LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
   ReadAll(file, pass, stopRequested);
   pass.Finish();
 
+  const int status = ReportProblem(file, options.logPath, err);
+  if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
   switch (options.mode) {
     case OutputMode::Text:
-      WriteText(out, ctx);
+      options.game ? WriteText(out, ctx, *options.game) : WriteText(out, ctx);
       break;
     case OutputMode::List:
-      WriteList(out, ctx);
+      options.game ? WriteList(out, ctx, *options.game) : WriteList(out, ctx);
       break;
-    case OutputMode::Json:
-      WriteJson(out, ctx);
+    default:
+      options.game ? WriteJson(out, ctx, *options.game) : WriteJson(out, ctx);
       break;
   }
-  return ReportProblem(file, options.logPath, err);
+  return status;
 }
 
 }  // namespace fragtally::report

@@ -1,36 +1,89 @@
 #include "ReportOptions.h"
 
+#include <charconv>
+
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--json | --list] [--follow] [--encoding NAME] LOG\n";
+  return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players]\n"
+         "                        [--game N] [--follow] [--encoding NAME] LOG\n";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n"
          "Reads a game server log, splits it into games and reports who killed whom.\n"
-         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\" is \"./-\").\n"
+         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\"\n"
+         "is \"./-\").\n"
          "\n"
          "  (no option)      a readable report of every game: header, players, kill matrix\n"
-         "  --list           one line per game: number, start, end, game type, map, players\n"
+         "  --list           one line per game: number, start, end, game type, map,\n"
+         "                   players\n"
          "  --json           every game's results as one JSON object\n"
-         "  --follow         report the log, then wait for it to grow and report each game\n"
-         "                   as it ends (JSON: one object per line); goes on when the log\n"
-         "                   is truncated or replaced; Ctrl+C ends it\n"
-         "  --encoding NAME  8-bit code page of the names in the log (default " +
+         "  --csv            one row per player per game, with a header line (RFC 4180)\n"
+         "  --html DIR       a static web site in DIR, created if needed: index.html, one\n"
+         "                   page per game (game-001.html, ...), players.html, style.css\n"
+         "                   and the map pictures found, in DIR/maps; files of an earlier\n"
+         "                   site are replaced\n"
+         "  --players        season totals by player name, sorted by score: a table, or\n"
+         "                   JSON with --json\n"
+         "  --game N         only game N (counted from 1) of any output; a number past the\n"
+         "                   last game is an error\n"
+         "  --follow         report the log, then wait for it to grow and report each\n"
+         "                   game as it ends (JSON: one object per line; CSV: the\n"
+         "                   game's rows); goes on when the log is truncated or\n"
+         "                   replaced; Ctrl+C ends it; not with --html, --players or\n"
+         "                   --game\n"
+         "  --encoding NAME  8-bit code page of the names in the log (default\n"
+         "                   " +
          std::string(kDefaultEncoding) +
-         ")\n"
+         "); every output is UTF-8\n"
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 the log cannot be read, 2 wrong arguments,\n"
+         "Map pictures for --html are found as the window finds them: NAME.jpg for map\n"
+         "NAME (any letter case) in $XDG_DATA_HOME/fragtally/levelshots (by default\n"
+         "~/.local/share/fragtally/levelshots), then in the window program's levelshots.\n"
+         "\n"
+         "Exit status: 0 done, 1 the log cannot be read or the output cannot be written,\n"
+         "2 wrong arguments (also a --game past the last game),\n"
          "3 the log changed while it was read or its compressed data is damaged\n"
          "  (the results cover what was read).\n";
 }
 
+namespace {
+
+const char* ModeOption(OutputMode mode) {
+  switch (mode) {
+    case OutputMode::Text:
+      return "";
+    case OutputMode::List:
+      return "--list";
+    case OutputMode::Json:
+      return "--json";
+    case OutputMode::Csv:
+      return "--csv";
+    case OutputMode::Html:
+      return "--html";
+  }
+  return "";
+}
+
+// A game number as given: plain digits, 1 up.
+std::optional<int64_t> GameNumber(std::string_view text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 1) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments result;
+  ReportOptions& options = result.options;
   auto fail = [&result](std::string why) {
     result.action = Action::UsageError;
     result.error = std::move(why);
@@ -41,9 +94,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   bool optionsEnded = false;
   std::vector<std::string> logs;
   auto setMode = [&](OutputMode mode) {
-    if (modeGiven && result.options.mode != mode) return false;
+    if (modeGiven && options.mode != mode) return false;
     modeGiven = true;
-    result.options.mode = mode;
+    options.mode = mode;
     return true;
   };
 
@@ -54,6 +107,25 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       logs.push_back(arg);
       continue;
     }
+    // Options with a value take it as the next argument or after "=".
+    std::string value;
+    auto takesValue = [&](std::string_view name) {
+      if (arg == name) {
+        if (i + 1 >= args.size()) return false;
+        value = args[++i];
+        return true;
+      }
+      if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+      }
+      return false;
+    };
+    auto named = [&](std::string_view name) {
+      return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                             arg[name.size()] == '=');
+    };
+
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -62,27 +134,43 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       result.action = Action::Version;
       return result;
-    } else if (arg == "--json") {
-      if (!setMode(OutputMode::Json)) return fail("--json and --list exclude each other");
-    } else if (arg == "--list") {
-      if (!setMode(OutputMode::List)) return fail("--json and --list exclude each other");
+    } else if (arg == "--json" || arg == "--list" || arg == "--csv") {
+      const OutputMode mode = arg == "--json" ? OutputMode::Json : arg == "--list" ? OutputMode::List : OutputMode::Csv;
+      if (!setMode(mode)) return fail(arg + " and " + ModeOption(options.mode) + " exclude each other");
+    } else if (named("--html")) {
+      if (!takesValue("--html") || value.empty()) return fail("--html needs a folder");
+      if (!setMode(OutputMode::Html)) return fail(std::string("--html and ") + ModeOption(options.mode) + " exclude each other");
+      if (!options.htmlDir.empty() && options.htmlDir != value) return fail("only one --html folder can be given");
+      options.htmlDir = value;
+    } else if (arg == "--players") {
+      options.players = true;
+    } else if (named("--game")) {
+      if (!takesValue("--game")) return fail("--game needs a game number");
+      const std::optional<int64_t> game = GameNumber(value);
+      if (!game) return fail("--game needs a game number from 1 up, not '" + value + "'");
+      options.game = game;
     } else if (arg == "--follow") {
-      result.options.follow = true;
-    } else if (arg == "--encoding") {
-      if (i + 1 >= args.size()) return fail("--encoding needs a name");
-      result.options.encoding = args[++i];
-      if (result.options.encoding.empty()) return fail("--encoding needs a name");
-    } else if (arg.rfind("--encoding=", 0) == 0) {
-      result.options.encoding = arg.substr(11);
-      if (result.options.encoding.empty()) return fail("--encoding needs a name");
+      options.follow = true;
+    } else if (named("--encoding")) {
+      if (!takesValue("--encoding") || value.empty()) return fail("--encoding needs a name");
+      options.encoding = value;
     } else {
       return fail("unknown option '" + arg + "'");
     }
   }
 
+  if (options.players && options.mode != OutputMode::Text && options.mode != OutputMode::Json)
+    return fail(std::string("--players prints a table, or JSON with --json; not with ") + ModeOption(options.mode));
+  if (options.follow) {
+    // A followed log has no last game, so neither a game number past it nor
+    // totals or an index can be settled.
+    if (options.game) return fail("--game and --follow exclude each other");
+    if (options.players) return fail("--players and --follow exclude each other");
+    if (options.mode == OutputMode::Html) return fail("--html and --follow exclude each other");
+  }
   if (logs.empty()) return fail("no log file given");
   if (logs.size() > 1) return fail("only one log file can be given");
-  result.options.logPath = logs.front();
+  options.logPath = logs.front();
   result.action = Action::Run;
   return result;
 }

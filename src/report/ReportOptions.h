@@ -2,21 +2,28 @@
 
 // Command line of fragtally-report.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fragtally::report {
 
-enum class OutputMode { Text, List, Json };
+enum class OutputMode { Text, List, Json, Csv, Html };
 
 inline constexpr const char* kDefaultEncoding = "WINDOWS-1250";
 
 struct ReportOptions {
   OutputMode mode = OutputMode::Text;
+  // Season totals by player name instead of games: a table, or JSON.
+  bool players = false;
+  // Only this game (1 up); whether the log has it is known after reading.
+  std::optional<int64_t> game;
   // Report the log as it stands, then each game as it ends, like `tail -F`.
   bool follow = false;
   std::string encoding = kDefaultEncoding;
+  std::string htmlDir;  // the site's folder (Html only)
   std::string logPath;
 };
 

@@ -19,6 +19,11 @@ void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
   out << text;
 }
 
+void WriteText(std::ostream& out, const ReportContext& ctx, int64_t only) {
+  WriteTextHead(out, ctx);
+  WriteTextGame(out, ctx, only);
+}
+
 void WriteText(std::ostream& out, const ReportContext& ctx) {
   WriteTextHead(out, ctx);
   if (ctx.tables.GameCount <= 0) out << "No games in log.\n";

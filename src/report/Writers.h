@@ -1,17 +1,20 @@
 #pragma once
 
-// The three outputs of fragtally-report. Each walks games 1..GameCount of
-// analysed tables, takes every number and text from ComputeGameResults, and
-// decodes log bytes only here, on the way out.
+// The outputs of fragtally-report. Each takes every number and text from
+// ComputeGameResults, and decodes log bytes only here, on the way out.
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Decoder.h"
 #include "GameResults.h"
 #include "GameTables.h"
+#include "SeasonTotals.h"
 
 namespace fragtally::report {
 
@@ -22,13 +25,19 @@ struct ReportContext {
   char decimalSeparator = '.';
 };
 
+// Each of these writes every game, or with `only` that game alone (one that
+// exists).
 // A readable report: header, player table and kill matrix of every game.
 void WriteText(std::ostream& out, const ReportContext& ctx);
+void WriteText(std::ostream& out, const ReportContext& ctx, int64_t only);
 // One aligned line per game: number, start, end, game type, map, players.
 void WriteList(std::ostream& out, const ReportContext& ctx);
+void WriteList(std::ostream& out, const ReportContext& ctx, int64_t only);
 // One JSON object for the whole log, written game by game so that a huge
-// log never has all its games in memory at once.
+// log never has all its games in memory at once. game_count is the log's
+// count also when one game is written.
 void WriteJson(std::ostream& out, const ReportContext& ctx);
+void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only);
 
 // Followed logs: each game is written when it ends, on its own.
 // "LOG FILE:" line of the text report.
@@ -46,5 +55,32 @@ std::string GameJson(const GameResults& game, const Decoder& decode);
 // The same object as a value, but with "frag_weapons" null: a game's cells
 // are many, and GameJson writes them without building values.
 nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
+
+// Outputs that take the games one at a time, each once it can no longer
+// change, and keep only what they need of it. The report lets go of a
+// game's tables once its sink has it, so a log of any size fits in memory.
+class GameSink {
+ public:
+  virtual ~GameSink() = default;
+  virtual void Game(const GameResults& game) = 0;
+  // The log is read: it has gameCount games (more than were handed over
+  // when only one game is asked for).
+  virtual void End(int64_t gameCount) = 0;
+  // One line saying what could not be written; empty when all went well.
+  // Games handed over after a failure are ignored.
+  virtual std::string Failure() const { return {}; }
+};
+
+// CSV: a header line, then one row per player per game, in UTF-8 with CR LF
+// line ends (RFC 4180). The header comes with the first game, so nothing at
+// all is written when the game asked for is missing.
+std::unique_ptr<GameSink> MakeCsvSink(std::ostream& out, const Decoder& decode);
+void WriteCsvHeader(std::ostream& out);
+void WriteCsvGame(std::ostream& out, const GameResults& game, const Decoder& decode);
+
+// Season totals, written at the end: an aligned table, or JSON.
+std::unique_ptr<GameSink> MakePlayersSink(std::ostream& out, const Decoder& decode, bool json, char separator);
+void WritePlayersText(std::ostream& out, const std::vector<PlayerTotals>& players, char separator);
+void WritePlayersJson(std::ostream& out, const std::vector<PlayerTotals>& players);
 
 }  // namespace fragtally::report

@@ -3,75 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fragtally::test::Outcome;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class Cli : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) /
-           ("fragtally_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Outcome Report(const std::vector<std::string>& args) {
-    std::string command = "LC_ALL=C ";
-    command += Quote(FRAGTALLY_REPORT_BIN);
-    for (const std::string& a : args) {
-      command += ' ';
-      command += Quote(a);
-    }
-    command += " >";
-    command += Quote((dir_ / "stdout").string());
-    command += " 2>";
-    command += Quote((dir_ / "stderr").string());
-    Outcome run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadAll(dir_ / "stdout");
-    run.err = ReadAll(dir_ / "stderr");
-    return run;
-  }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
-
-  fs::path dir_;
-};
+class Cli : public fragtally::test::TestFolder {};
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -181,6 +126,29 @@ TEST_F(Cli, RealLogs) {
     nlohmann::json j = nlohmann::json::parse(json.out);
     EXPECT_EQ(j["game_count"], games);
     EXPECT_EQ(j["games"].size(), static_cast<size_t>(games));
+
+    // The CSV has a row per player per game; the totals add up the games.
+    int64_t players = 0, kills = 0, deaths = 0;
+    for (const auto& game : j["games"]) {
+      players += game["player_count"].get<int64_t>();
+      for (const auto& p : game["players"]) {
+        kills += p["kills"].get<int64_t>();
+        deaths += p["deaths"].get<int64_t>();
+      }
+    }
+    Outcome csv = Report({"--csv", "--encoding", encoding, log.string()});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(static_cast<int64_t>(Lines(csv.out)), players + 1);
+    Outcome totals = Report({"--players", "--json", "--encoding", encoding, log.string()});
+    ASSERT_EQ(totals.status, 0) << totals.err;
+    int64_t totalKills = 0, totalDeaths = 0;
+    const nlohmann::json totalsJson = nlohmann::json::parse(totals.out);
+    for (const auto& p : totalsJson["players"]) {
+      totalKills += p["kills"].get<int64_t>();
+      totalDeaths += p["deaths"].get<int64_t>();
+    }
+    EXPECT_EQ(totalKills, kills);
+    EXPECT_EQ(totalDeaths, deaths);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct ParseCase {
   OutputMode mode = OutputMode::Text;
   std::string encoding = kDefaultEncoding;
   std::string log = "a.log";
+  std::string htmlDir = "";
+  bool players = false;
+  std::optional<int64_t> game = std::nullopt;
 };
 
 TEST(ReportOptions, ParsesArgumentLists) {
@@ -39,7 +43,29 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"--encoding"}, Action::UsageError},
       {{"a.log", "--encoding"}, Action::UsageError},
       {{"--encoding=", "a.log"}, Action::UsageError},
-      {{"--csv", "a.log"}, Action::UsageError},
+      {{"--xml", "a.log"}, Action::UsageError},
+      {{"--csv", "a.log"}, Action::Run, OutputMode::Csv},
+      {{"--csv", "--follow", "a.log"}, Action::Run, OutputMode::Csv},
+      {{"--html", "site", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "site"},
+      {{"a.log", "--html=my site"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "my site"},
+      {{"--html", "s", "--html=s", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "s"},
+      {{"--players", "a.log"}, Action::Run, OutputMode::Text, kDefaultEncoding, "a.log", "", true},
+      {{"--json", "--players", "a.log"}, Action::Run, OutputMode::Json, kDefaultEncoding, "a.log", "", true},
+      {{"--game", "12", "--csv", "a.log"}, Action::Run, OutputMode::Csv, kDefaultEncoding, "a.log", "", false, 12},
+      {{"--game=1", "--html", "d", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "d", false, 1},
+      {{"--players", "--game", "2", "a.log"}, Action::Run, OutputMode::Text, kDefaultEncoding, "a.log", "", true, 2},
+      {{"--html", "a.log"}, Action::UsageError},
+      {{"--html=", "a.log"}, Action::UsageError},
+      {{"--html", "a", "--html", "b", "a.log"}, Action::UsageError},
+      {{"--csv", "--json", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--list", "a.log"}, Action::UsageError},
+      {{"--players", "--csv", "a.log"}, Action::UsageError},
+      {{"--players", "--html", "d", "a.log"}, Action::UsageError},
+      {{"--players", "--follow", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--follow", "a.log"}, Action::UsageError},
+      {{"--game", "1", "--follow", "a.log"}, Action::UsageError},
+      {{"--game", "0", "a.log"}, Action::UsageError},
+      {{"--game", "a.log"}, Action::UsageError},
       {{"-j", "a.log"}, Action::UsageError},
       {{"--json"}, Action::UsageError},
   };
@@ -56,6 +82,9 @@ TEST(ReportOptions, ParsesArgumentLists) {
     EXPECT_EQ(parsed.options.mode, c.mode);
     EXPECT_EQ(parsed.options.encoding, c.encoding);
     EXPECT_EQ(parsed.options.logPath, c.log);
+    EXPECT_EQ(parsed.options.htmlDir, c.htmlDir);
+    EXPECT_EQ(parsed.options.players, c.players);
+    EXPECT_EQ(parsed.options.game, c.game);
   }
 }
 

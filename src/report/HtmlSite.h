@@ -1,0 +1,44 @@
+#pragma once
+
+// fragtally-report --html: a static web site of a log's results, looking
+// like the window: index.html (one row per game), a page per game,
+// players.html (season totals), style.css and the map pictures found, in
+// maps/. Nothing is loaded from elsewhere and nothing runs in the page.
+//
+// Pages are written as the games arrive, so memory does not grow with the
+// log; the index is written along with them and renamed into place at the
+// end with players.html and style.css. Every text from the log is escaped.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Decoder.h"
+#include "Writers.h"
+
+namespace fragtally::report {
+
+struct SiteSettings {
+  std::filesystem::path dir;
+  std::string logFileName;  // file-name part of the log's path
+  // Only this game is written (--game): its page links to no other game.
+  std::optional<int64_t> onlyGame;
+  std::vector<std::filesystem::path> levelshotFolders;
+  char decimalSeparator = '.';
+};
+
+// Creates the folder and starts the index; on failure returns nothing and
+// sets error to one line for the user.
+std::unique_ptr<GameSink> MakeHtmlSite(const SiteSettings& settings, const Decoder& decode, std::string& error);
+
+// The page of game g: "game-001.html", with more digits past 999.
+std::string GamePageName(int64_t g);
+
+// The shared style sheet.
+extern const std::string_view kSiteStyle;
+
+}  // namespace fragtally::report

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "TextHelpers.h"
+#include "TextLayout.h"
+#include "Writers.h"
+
+namespace fragtally::report {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+enum Column {
+  kName,
+  kGames,
+  kKills,
+  kDeaths,
+  kScore,
+  kKpd,
+  kPlayTime,
+  kFpm,
+  kHeadshots,
+  kTeamKills,
+  kWeapon,
+  kColumns
+};
+constexpr std::array<const char*, kColumns> kHeaders = {"Name",      "Games",      "Kills",           "Deaths",
+                                                        "Score",     "K/D",        "Play time",       "F/min.",
+                                                        "Headshots", "Team kills", "Favourite weapon"};
+
+class PlayersSink : public GameSink {
+ public:
+  PlayersSink(std::ostream& out, const Decoder& decode, bool json, char separator)
+      : out_(out), totals_(decode), json_(json), separator_(separator) {}
+
+  void Game(const GameResults& game) override { totals_.Add(game); }
+  void End(int64_t) override {
+    if (json_) {
+      WritePlayersJson(out_, totals_.Sorted());
+    } else {
+      WritePlayersText(out_, totals_.Sorted(), separator_);
+    }
+  }
+
+ private:
+  std::ostream& out_;
+  SeasonTotals totals_;
+  bool json_;
+  char separator_;
+};
+
+}  // namespace
+
+void WritePlayersText(std::ostream& out, const std::vector<PlayerTotals>& players, char separator) {
+  if (players.empty()) {
+    out << "No players in log.\n";
+    return;
+  }
+  using Row = std::array<std::string, kColumns>;
+  std::vector<Row> rows;
+  rows.reserve(players.size());
+  std::array<size_t, kColumns> widths{};
+  for (size_t c = 0; c < kColumns; ++c) widths[c] = DisplayWidth(kHeaders[c]);
+  for (const PlayerTotals& p : players) {
+    const TotalsTexts texts = TextsOf(p, separator);
+    Row row = {Printable(p.name),
+               std::to_string(p.games),
+               std::to_string(p.kills),
+               std::to_string(p.deaths),
+               texts.score,
+               texts.kills_per_death,
+               texts.play_time,
+               texts.fpm,
+               std::to_string(p.headshots),
+               std::to_string(p.team_kills),
+               Printable(texts.favourite_weapon)};
+    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    rows.push_back(std::move(row));
+  }
+
+  std::string text;
+  auto appendLine = [&](auto cell) {
+    for (size_t c = 0; c < kColumns; ++c) {
+      if (c > 0) text += "  ";
+      if (c == kName) {
+        PadRight(text, cell(c), widths[c]);
+      } else if (c == kWeapon) {
+        text += cell(c);  // no trailing blanks after the last column
+      } else {
+        PadLeft(text, cell(c), widths[c]);
+      }
+    }
+    text += '\n';
+  };
+  appendLine([](size_t c) { return std::string_view(kHeaders[c]); });
+  for (const Row& row : rows) appendLine([&row](size_t c) { return std::string_view(row[c]); });
+  out << text;
+}
+
+void WritePlayersJson(std::ostream& out, const std::vector<PlayerTotals>& players) {
+  // One player per line: readable, and still one JSON text.
+  std::string text = "{\"players\":[";
+  bool first = true;
+  for (const PlayerTotals& p : players) {
+    Json player;
+    player["name"] = p.name;
+    player["games"] = p.games;
+    player["kills"] = p.kills;
+    player["deaths"] = p.deaths;
+    player["score"] = p.score;
+    player["play_time"] = p.play_time;
+    player["fpm"] = p.fpm ? Json(*p.fpm) : Json(nullptr);
+    player["headshots"] = p.headshots;
+    player["team_kills"] = p.team_kills;
+    player["favourite_weapon"] = p.favourite_weapon ? Json(*p.favourite_weapon) : Json(nullptr);
+    text += first ? "\n" : ",\n";
+    first = false;
+    text += player.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  text += players.empty() ? "]}\n" : "\n]}\n";
+  out << text;
+}
+
+std::unique_ptr<GameSink> MakePlayersSink(std::ostream& out, const Decoder& decode, bool json, char separator) {
+  return std::make_unique<PlayersSink>(out, decode, json, separator);
+}
+
+}  // namespace fragtally::report

@@ -1,0 +1,330 @@
+// fragtally-report --html run as a user runs it: the site's files, its
+// links, and every text of a hostile log escaped wherever it lands.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HtmlSite.h"
+#include "TestSupport.h"
+
+namespace fragtally::test {
+namespace {
+
+using Json = nlohmann::json;
+
+struct Tag {
+  std::string name;  // "a", "/a", "!doctype"
+  std::map<std::string, std::string> attributes;
+};
+
+// The tags of a page as a browser would cut them: every "<" starts a tag,
+// so markup that came from the log unescaped shows up here as a tag or an
+// attribute of its own.
+std::vector<Tag> TagsOf(const std::string& page) {
+  std::vector<Tag> tags;
+  size_t i = 0;
+  while ((i = page.find('<', i)) != std::string::npos) {
+    Tag tag;
+    size_t j = ++i;
+    while (j < page.size() && (std::isalnum(static_cast<unsigned char>(page[j])) || page[j] == '/' || page[j] == '!'))
+      ++j;
+    tag.name = page.substr(i, j - i);
+    for (char& c : tag.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (j < page.size() && page[j] != '>') {
+      if (std::isspace(static_cast<unsigned char>(page[j]))) {
+        ++j;
+        continue;
+      }
+      size_t k = j;
+      while (k < page.size() && page[k] != '=' && page[k] != '>' && !std::isspace(static_cast<unsigned char>(page[k])))
+        ++k;
+      std::string name = page.substr(j, k - j), value;
+      if (k < page.size() && page[k] == '=') {
+        ++k;
+        if (k < page.size() && page[k] == '"') {
+          const size_t end = page.find('"', k + 1);
+          value = page.substr(k + 1, end == std::string::npos ? std::string::npos : end - k - 1);
+          k = end == std::string::npos ? page.size() : end + 1;
+        } else {
+          while (k < page.size() && page[k] != '>' && !std::isspace(static_cast<unsigned char>(page[k])))
+            value += page[k++];
+        }
+      }
+      if (!name.empty()) tag.attributes[name] = value;
+      j = std::max(k, j + 1);
+    }
+    tags.push_back(std::move(tag));
+    i = j;
+  }
+  return tags;
+}
+
+std::string Unescape(std::string text) {
+  const std::vector<std::pair<std::string, std::string>> references = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : references) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string PercentDecoded(const std::string& url) {
+  std::string out;
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      out += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += url[i];
+    }
+  }
+  return out;
+}
+
+class Site : public TestFolder {
+ protected:
+  // The hostile log's site, with map pictures in a user data folder.
+  Outcome MakeSite(const std::vector<std::string>& extra = {}) {
+    const std::string log = File("hostile.log", kHostileLog);
+    fs::create_directories(dir_ / "data/fragtally/levelshots");
+    WriteFile(dir_ / "data/fragtally/levelshots/mp_a&b\"c'd<e>.jpg", "picture of a hostile map");
+    WriteFile(dir_ / "data/fragtally/levelshots/mp_harbor.jpg", "picture of the harbor");
+    WriteFile(dir_ / "etc/passwd.jpg", "not a picture");
+    std::vector<std::string> args = {"--html", (dir_ / "site").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(log);
+    return Report(args, {"XDG_DATA_HOME=" + (dir_ / "data").string(), "HOME=" + dir_.string()});
+  }
+
+  std::map<std::string, std::string> Pages() {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(dir_ / "site")) {
+      if (entry.path().extension() == ".html") pages[entry.path().filename().string()] = ReadFile(entry.path());
+    }
+    return pages;
+  }
+};
+
+TEST_F(Site, FilesAndLinks) {
+  Outcome run = MakeSite();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "site"))
+    files.insert(fs::relative(entry.path(), dir_ / "site").string());
+  EXPECT_EQ(files,
+            (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html", "players.html",
+                                   "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg", "maps/mp_harbor.jpg"}));
+  EXPECT_EQ(ReadFile(dir_ / "site/maps/mp_harbor.jpg"), "picture of the harbor");
+
+  // Every link is relative and reaches a file of the site: nothing is
+  // fetched from elsewhere.
+  std::map<std::string, std::map<std::string, std::string>> relLinks;  // page -> rel -> target
+  std::map<std::string, std::set<std::string>> targets;
+  for (const auto& [name, page] : Pages()) {
+    SCOPED_TRACE(name);
+    for (const Tag& tag : TagsOf(page)) {
+      for (const char* attribute : {"href", "src"}) {
+        const auto it = tag.attributes.find(attribute);
+        if (it == tag.attributes.end()) continue;
+        const std::string target = PercentDecoded(Unescape(it->second));
+        EXPECT_EQ(it->second.find(':'), std::string::npos) << it->second;
+        EXPECT_NE(target.rfind('/', 0), 0u) << target;
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "site" / target)) << target;
+        targets[name].insert(target);
+        if (tag.attributes.count("rel")) relLinks[name][tag.attributes.at("rel")] = target;
+      }
+    }
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+  }
+  const std::string style = ReadFile(dir_ / "site/style.css");
+  EXPECT_EQ(style.find("url("), std::string::npos);
+  EXPECT_EQ(style.find("@import"), std::string::npos);
+
+  EXPECT_EQ(targets["index.html"],
+            (std::set<std::string>{"style.css", "players.html", "game-001.html", "game-002.html", "game-003.html"}));
+  EXPECT_EQ(relLinks["game-001.html"],
+            (std::map<std::string, std::string>{{"stylesheet", "style.css"}, {"next", "game-002.html"}}));
+  EXPECT_EQ(relLinks["game-002.html"],
+            (std::map<std::string, std::string>{
+                {"stylesheet", "style.css"}, {"prev", "game-001.html"}, {"next", "game-003.html"}}));
+  // The last game is never closed; its page is written when the log ends.
+  EXPECT_EQ(relLinks["game-003.html"],
+            (std::map<std::string, std::string>{{"stylesheet", "style.css"}, {"prev", "game-002.html"}}));
+  EXPECT_TRUE(targets["game-001.html"].count("maps/mp_a&b\"c'd<e>.jpg"));
+  EXPECT_TRUE(targets["game-003.html"].count("maps/mp_harbor.jpg"));  // MP_Harbor, any case
+  // "../../etc/passwd" gets no picture, only its name.
+  EXPECT_EQ(targets["game-002.html"],
+            (std::set<std::string>{"style.css", "index.html", "game-001.html", "game-003.html"}));
+  EXPECT_NE(Pages()["game-002.html"].find("<div class=\"shot none\"><span>../../etc/passwd</span></div>"),
+            std::string::npos);
+
+  // Only game 2: its page links to no other game, the index to it alone.
+  fs::remove_all(dir_ / "site");
+  Outcome one = MakeSite({"--game", "2"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  const auto pages = Pages();
+  EXPECT_EQ(pages.size(), 3u);
+  EXPECT_TRUE(pages.count("game-002.html"));
+  EXPECT_EQ(pages.at("game-002.html").find("game-001.html"), std::string::npos);
+  EXPECT_EQ(pages.at("game-002.html").find("game-003.html"), std::string::npos);
+  EXPECT_NE(pages.at("index.html").find("Games in log: 3"), std::string::npos);
+  EXPECT_EQ(pages.at("index.html").find("game-001.html"), std::string::npos);
+}
+
+TEST_F(Site, LogTextsAreEscapedEverywhere) {
+  Outcome run = MakeSite();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::set<std::string> allowedTags = {"!doctype", "html",  "head",  "meta",    "title", "link", "body",
+                                             "nav",      "a",     "span",  "header",  "div",   "img",  "dl",
+                                             "dt",       "dd",    "main",  "section", "h1",    "h2",   "p",
+                                             "table",    "thead", "tbody", "tr",      "th",    "td",   "footer"};
+  const std::set<std::string> allowedAttributes = {"lang",  "charset", "name", "content", "rel",    "href",  "class",
+                                                   "title", "src",     "alt",  "width",   "height", "scope", "style"};
+  for (const auto& [name, page] : Pages()) {
+    SCOPED_TRACE(name);
+    for (const Tag& tag : TagsOf(page)) {
+      const std::string element = tag.name[0] == '/' ? tag.name.substr(1) : tag.name;
+      EXPECT_TRUE(allowedTags.count(element)) << "<" << tag.name << ">";
+      if (element == "!doctype") continue;
+      for (const auto& [attribute, value] : tag.attributes) {
+        EXPECT_TRUE(allowedAttributes.count(attribute)) << "<" << tag.name << " " << attribute << ">";
+        if (attribute == "style") {
+          EXPECT_TRUE(std::regex_match(value, std::regex("color:#[0-9A-F]{6}"))) << value;
+        }
+      }
+    }
+  }
+
+  // Each text from the log, as it reads on the page: names (colour codes
+  // gone, Windows-1250 decoded, controls shown), weapons in the matrix's
+  // tool tips and the weapon table, the map in the image's alt text, the
+  // game's name in the title.
+  const std::string game1 = Pages()["game-001.html"];
+  for (const char* text : {
+           "<th scope=\"row\" title=\"0:01 ~ 5:00 (00:04:59)\"> 01 &lt;script&gt;alert(1)&lt;/script&gt;</th>",
+           "02 &quot;&gt;&lt;img src=x onerror=alert(1)&gt;</th>",
+           "03 Tom &amp; &quot;Jerry&quot;, &#39;the cat&#39;</th>",
+           "04 Dvořák &amp; co</th>",
+           "05 tab\\tand\\rcr\\x01!</th>",
+           "<td title=\"&lt;i&gt;rifle&lt;/i&gt; 1\">1</td>",
+           "<td title=\"&quot; onmouseover=&quot;alert(1) 1\">1</td>",
+           "<td class=\"w\">a&lt;b&gt;&#39;c&quot; 1</td>",
+           "<td class=\"w\">knife&amp;amp 1</td>",
+           "alt=\"mp_a&amp;b&quot;c&#39;d&lt;e&gt;\"",
+           "src=\"maps/mp_a%26b%22c%27d%3Ce%3E.jpg\"",
+           "<title>Game 1: mp_a&amp;b&quot;c&#39;d&lt;e&gt; \xE2\x80\x93 hostile.log</title>",
+           "<dt>GAME:</dt><dd>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt; ()</dd>",
+       }) {
+    EXPECT_NE(game1.find(text), std::string::npos) << text;
+  }
+  const std::string index = Pages()["index.html"];
+  EXPECT_NE(index.find("<td>&lt;b&gt;tdm</td><td>mp_a&amp;b&quot;c&#39;d&lt;e&gt;</td>"), std::string::npos) << index;
+  const std::string players = Pages()["players.html"];
+  EXPECT_NE(players.find("<th scope=\"row\">&lt;script&gt;alert(1)&lt;/script&gt;</th><td class=\"n\">2</td>"),
+            std::string::npos)
+      << players;
+}
+
+// The numbers of each game page are those of the JSON report.
+TEST_F(Site, PagesShowTheResults) {
+  ASSERT_EQ(Report({"--html", (dir_ / "site").string(), FRAGTALLY_SAMPLE_LOG}).status, 0);
+  const Json json = Json::parse(Report({"--json", FRAGTALLY_SAMPLE_LOG}).out);
+  for (const Json& game : json["games"]) {
+    const std::string page = ReadFile(dir_ / "site" / report::GamePageName(game["number"].get<int64_t>()));
+    SCOPED_TRACE(game["number"].dump());
+    for (size_t r = 0; r < game["view"]["rows"].size(); ++r) {
+      const Json& row = game["view"]["rows"][r];
+      const Json& player = game["players"][r];
+      const std::string cells = "<td class=\"k\">" + row["kills"].get<std::string>() + "</td><td class=\"d\">" +
+                                row["deaths"].get<std::string>() +
+                                "</td><td class=\"s\" style=\"color:" + row["score_colour"].get<std::string>() + "\">" +
+                                row["score"].get<std::string>() + "</td><td class=\"f\">" +
+                                row["fpm"].get<std::string>() + "</td><td class=\"n\">" + player["headshots"].dump() +
+                                "</td><td class=\"n\">" + player["team_kills"].dump() + "</td>";
+      EXPECT_NE(page.find(cells), std::string::npos) << cells;
+    }
+  }
+}
+
+// The map pictures beside the window program in a build tree, as after an
+// install beside the installed one: the sample's four maps.
+TEST_F(Site, PicturesOfTheWindowProgram) {
+#ifndef FRAGTALLY_WINDOW_LEVELSHOTS
+  GTEST_SKIP() << "the window program is not built";
+#else
+  ASSERT_TRUE(fs::is_directory(FRAGTALLY_WINDOW_LEVELSHOTS));
+  // No user data folder.
+  Outcome run = Report({"--html", (dir_ / "site").string(), FRAGTALLY_SAMPLE_LOG},
+                       {"XDG_DATA_HOME=" + (dir_ / "none").string(), "HOME=" + (dir_ / "none").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* map : {"mp_harbor", "mp_quarry", "mp_citadel", "mp_foundry"}) {
+    const std::string file = std::string(map) + ".jpg";
+    EXPECT_EQ(ReadFile(dir_ / "site/maps" / file), ReadFile(fs::path(FRAGTALLY_EXAMPLE_LEVELSHOTS) / file)) << map;
+  }
+#endif
+}
+
+TEST_F(Site, WritingProblems) {
+  const std::string log = File("hostile.log", kHostileLog);
+  // A file where the folder should be.
+  const std::string blocked = File("blocked", "a file");
+  Outcome run = Report({"--html", blocked, log});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("fragtally-report: cannot create the folder '" + blocked + "': ", 0), 0u) << run.err;
+
+  // A link where a page goes is replaced, not written through; files that
+  // are not the site's stay.
+  fs::create_directories(dir_ / "site");
+  const std::string outside = File("outside.txt", "keep me");
+  fs::create_symlink(outside, dir_ / "site/index.html");
+  WriteFile(dir_ / "site/notes.txt", "mine");
+  run = Report({"--html", (dir_ / "site").string(), log});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(outside), "keep me");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "site/index.html"));
+  EXPECT_EQ(ReadFile(dir_ / "site/notes.txt"), "mine");
+  for (const auto& entry : fs::directory_iterator(dir_ / "site")) EXPECT_NE(entry.path().extension(), ".tmp");
+
+  // A page that cannot be written: a folder in its place.
+  fs::remove(dir_ / "site/game-002.html");
+  fs::create_directories(dir_ / "site/game-002.html/x");
+  run = Report({"--html", (dir_ / "site").string(), log});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("fragtally-report: cannot write '" + (dir_ / "site/game-002.html").string() + "': ", 0), 0u)
+      << run.err;
+}
+
+TEST_F(Site, RealLogs) {
+  std::string why;
+  const fs::path folder = RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const RealLog& log : RealLogs()) {
+    if (!fs::exists(folder / log.file)) continue;
+    SCOPED_TRACE(log.file);
+    fs::remove_all(dir_ / "site");
+    Outcome run =
+        Report({"--html", (dir_ / "site").string(), "--encoding", log.encoding, (folder / log.file).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int64_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "site"))
+      pages += entry.path().filename().string().rfind("game-", 0) == 0;
+    EXPECT_EQ(pages, log.games);
+    const std::string index = ReadFile(dir_ / "site/index.html");
+    EXPECT_NE(index.find("Games in log: " + std::to_string(log.games) + "<"), std::string::npos);
+    EXPECT_NE(index.find(report::GamePageName(log.games)), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace fragtally::test
