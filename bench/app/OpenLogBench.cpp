@@ -1,60 +1,85 @@
-// Opening a log in the window, from the dialog's answer to game 1 shown
-// (reading, the pass with its progress label and event processing, the
-// view), next to the core alone (reading and the pass) on the same file.
+// The window program's timings:
+//  - opening a log, from the dialog's answer to game 1 shown (reading, the
+//    pass with its progress label and event processing, the view), next to
+//    the core alone on the same file: the pass the window runs, and the one
+//    fragtally-report --list runs (no kill tallies);
+//  - holding the Right key through every game of a log: each key press as
+//    it comes (the time per shown game), and a burst of presses that arrive
+//    faster than the window draws (coalesced into the latest game).
+//
+//   app_bench [benchmark flags] [LOG ...]
+// Without a log it times a generated 32 MB one.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtTest>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AnalyzeLog.h"
 #include "AppShell.h"
 #include "Funkce.h"
+#include "LogAnalyzer.h"
+#include "LogFile.h"
 #include "LogGenerator.h"
-#include "MappedFile.h"
+#include "Settings.h"
 #include "frmMain.h"
 
 namespace {
 
-void CoreOnly(benchmark::State& state, const std::string& path) {
+// The settings of a bench run, apart from the user's.
+Settings& BenchSettings() {
+  static QTemporaryDir dir;
+  static Settings settings(dir.filePath(QStringLiteral("fragtally.conf")));
+  settings.setFollow(false);
+  return settings;
+}
+
+void CorePass(benchmark::State& state, const std::string& path, bool tallyKills) {
   int64_t bytes = 0;
   for (auto _ : state) {
-    fragtally::MappedFile file;
+    fragtally::LogFile file;
     std::string error;
     if (!file.Open(path, error)) {
       state.SkipWithError(error.c_str());
       return;
     }
     fragtally::GameTables tables;
-    fragtally::AnalyzeLog(tables, file.Text(), static_cast<int64_t>(file.Text().size()));
+    fragtally::LogAnalyzer pass(tables, fragtally::AnalyzerOptions{.tallyKills = tallyKills});
+    while (file.state() == fragtally::LogFile::State::Reading) pass.Feed(file.Read());
+    pass.Finish();
     benchmark::DoNotOptimize(tables.GameCount);
-    bytes += static_cast<int64_t>(file.Text().size());
+    bytes += file.FilePosition();
   }
   state.SetBytesProcessed(bytes);
 }
 
-void WindowOpen(benchmark::State& state, const QString& path) {
+std::unique_ptr<AppShell> OpenedShell(const QString& path) {
   SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+  auto shell = std::make_unique<AppShell>(&BenchSettings());
+  shell->Start();
+  QCoreApplication::processEvents();
+  return shell;
+}
+
+void WindowOpen(benchmark::State& state, const QString& path) {
   const int64_t size = QFileInfo(path).size();
   int64_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto shell = std::make_unique<AppShell>();
-    shell->Start();
-    QCoreApplication::processEvents();
+    auto shell = OpenedShell(path);
     state.ResumeTiming();
 
     shell->CmdOpenFile_Click();
 
     state.PauseTiming();
-    if (shell->window()->tables.CurrentGame != 1) state.SkipWithError("game 1 not shown");
+    if (shell->session().CurrentGame != 1) state.SkipWithError("game 1 not shown");
     shell.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
@@ -64,14 +89,72 @@ void WindowOpen(benchmark::State& state, const QString& path) {
   SetOpenDialogForTesting({});
 }
 
-// Reads the file once so both measurements start from the page cache.
+// Right pressed once per game from game 1 to the last; each press is
+// handled and drawn (repaint included) before the next comes.
+void HoldRightPaced(benchmark::State& state, const QString& path) {
+  auto shell = OpenedShell(path);
+  shell->CmdOpenFile_Click();
+  frmMain* w = shell->window();
+  const int64_t games = shell->session().tables.GameCount;
+  int64_t shown = 0;
+  QObject::connect(shell.get(), &AppShell::gameShown, [&shown](int64_t) { ++shown; });
+  QElapsedTimer clock;
+  qint64 nanoseconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    shell->GoToGame(1);
+    QCoreApplication::processEvents();
+    shown = 0;
+    state.ResumeTiming();
+    clock.start();
+    for (int64_t g = 2; g <= games; ++g) {
+      QTest::keyPress(w, Qt::Key_Right);
+      QCoreApplication::processEvents();
+    }
+    nanoseconds += clock.nsecsElapsed();
+    state.PauseTiming();
+    if (shell->session().CurrentGame != games || shown != games - 1) state.SkipWithError("not every game shown");
+    state.ResumeTiming();
+  }
+  state.counters["games"] = static_cast<double>(games - 1);
+  state.counters["ms_per_game"] =
+      static_cast<double>(nanoseconds) / 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(games - 1);
+  SetOpenDialogForTesting({});
+}
+
+// The presses of a held key come in faster than the window draws: only the
+// latest game is drawn.
+void HoldRightBurst(benchmark::State& state, const QString& path) {
+  auto shell = OpenedShell(path);
+  shell->CmdOpenFile_Click();
+  frmMain* w = shell->window();
+  const int64_t games = shell->session().tables.GameCount;
+  int64_t shown = 0;
+  QObject::connect(shell.get(), &AppShell::gameShown, [&shown](int64_t) { ++shown; });
+  for (auto _ : state) {
+    state.PauseTiming();
+    shell->GoToGame(1);
+    QCoreApplication::processEvents();
+    shown = 0;
+    state.ResumeTiming();
+    for (int64_t g = 2; g <= games; ++g) QTest::keyPress(w, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (shell->session().CurrentGame != games) state.SkipWithError("the last game not reached");
+    state.counters["displays"] = static_cast<double>(shown);
+    state.ResumeTiming();
+  }
+  SetOpenDialogForTesting({});
+}
+
+// Reads the file once so every measurement starts from the page cache.
 void Warm(const std::string& path) {
-  fragtally::MappedFile file;
+  fragtally::LogFile file;
   std::string error;
   if (!file.Open(path, error)) return;
-  unsigned sum = 0;
-  for (size_t i = 0; i < file.Text().size(); i += 4096) sum += static_cast<unsigned char>(file.Text()[i]);
-  benchmark::DoNotOptimize(sum);
+  int64_t bytes = 0;
+  while (file.state() == fragtally::LogFile::State::Reading) bytes += static_cast<int64_t>(file.Read().size());
+  benchmark::DoNotOptimize(bytes);
 }
 
 }  // namespace
@@ -93,11 +176,24 @@ int main(int argc, char** argv) {
   for (const std::string& log : logs) {
     Warm(log);
     const std::string name = QFileInfo(QString::fromStdString(log)).fileName().toStdString();
-    benchmark::RegisterBenchmark(("CoreOnly/" + name).c_str(), CoreOnly, log)
+    const QString path = QString::fromStdString(log);
+    benchmark::RegisterBenchmark(("CoreListPass/" + name).c_str(), CorePass, log, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
-    benchmark::RegisterBenchmark(("WindowOpen/" + name).c_str(), WindowOpen, QString::fromStdString(log))
+    benchmark::RegisterBenchmark(("CorePass/" + name).c_str(), CorePass, log, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("WindowOpen/" + name).c_str(), WindowOpen, path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("HoldRightPaced/" + name).c_str(), HoldRightPaced, path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("HoldRightBurst/" + name).c_str(), HoldRightBurst, path)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -69,13 +69,17 @@ static void BM_VysledkyHry32Players(benchmark::State& state) {
   const std::string log = FullGames();
   frmMain w;
   w.DefaultLevelshot = w.imgLevelshot->picture();
-  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  fragtally::GameTables tables;
+  fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+  ShownGame shown;
+  shown.tables = &tables;
+  shown.CurrentGame = 1;
   w.show();
-  w.VysledkyHry();
+  w.VysledkyHry(shown);
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    w.tables.CurrentGame = w.tables.CurrentGame % 2 + 1;
-    w.VysledkyHry();
+    shown.CurrentGame = shown.CurrentGame % 2 + 1;
+    w.VysledkyHry(shown);
     if (state.range(0) == 1) QCoreApplication::processEvents();
   }
   QCoreApplication::processEvents();
@@ -88,12 +92,16 @@ static void BM_VysledkyHryTableAppears(benchmark::State& state) {
   const std::string log = FullGames();
   frmMain w;
   w.DefaultLevelshot = w.imgLevelshot->picture();
-  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  fragtally::GameTables tables;
+  fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+  ShownGame shown;
+  shown.tables = &tables;
+  shown.CurrentGame = 1;
   w.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
-    w.tables.CurrentGame = w.tables.CurrentGame == 1 ? 3 : 1;
-    w.VysledkyHry();
+    shown.CurrentGame = shown.CurrentGame == 1 ? 3 : 1;
+    w.VysledkyHry(shown);
     if (state.range(0) == 1) QCoreApplication::processEvents();
   }
   QCoreApplication::processEvents();
@@ -105,13 +113,17 @@ static void BM_StepThrough1000Games(benchmark::State& state) {
   frmMain w;
   w.DefaultLevelshot = w.imgLevelshot->picture();
   const std::string& log = GeneratedLog();
-  fragtally::AnalyzeLog(w.tables, log, static_cast<int64_t>(log.size()));
+  fragtally::GameTables tables;
+  fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+  ShownGame shown;
+  shown.tables = &tables;
+  shown.CurrentGame = 1;
   w.show();
   QCoreApplication::processEvents();
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
-      w.tables.CurrentGame = i % w.tables.GameCount + 1;
-      w.VysledkyHry();
+      shown.CurrentGame = i % tables.GameCount + 1;
+      w.VysledkyHry(shown);
       QCoreApplication::processEvents();
     }
   }

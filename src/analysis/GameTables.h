@@ -88,13 +88,6 @@ class GameTables {
   // Number of games met; every line books into game GameCount.
   int64_t GameCount = 0;
 
-  // Window state, leaving for the program shell; the core never reads it.
-  int64_t CurrentGame = 0;
-  std::string LogPath;
-  std::string AppPath;
-  std::string VersionText;
-  bool LevelshotsFound = false;
-
   // Game g for 0..GameCount; any other number gives an empty game, so a log
   // without games still has a game 1 to show.
   const Game& game(int64_t g) const;

@@ -216,14 +216,7 @@ void QuitTimeChange::ApplyTo(std::string& quitTime) const {
 
 LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options)
     : tables_(tables), options_(options) {
-  // The window state still kept beside the tables outlives the pass.
-  GameTables fresh;
-  fresh.CurrentGame = tables_.CurrentGame;
-  fresh.LogPath = std::move(tables_.LogPath);
-  fresh.AppPath = std::move(tables_.AppPath);
-  fresh.VersionText = std::move(tables_.VersionText);
-  fresh.LevelshotsFound = tables_.LevelshotsFound;
-  tables_ = std::move(fresh);
+  tables_.Clear();
   game_ = &tables_.game(0);
   slotOfId_.fill(kNoSlot);
 }

@@ -6,18 +6,22 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
+#include <QWheelEvent>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 
-#include "AnalyzeLog.h"
 #include "Funkce.h"
-#include "MappedFile.h"
+#include "LogAnalyzer.h"
+#include "LogFile.h"
 #include "TextHelpers.h"
 #include "fragtally/version.h"
 #include "frmFileDialog.h"
@@ -26,15 +30,17 @@
 namespace {
 
 const QString kMakerAddress = QStringLiteral("www.dromlin.example");
-const QString kLogFilter = QStringLiteral("server LOG file (*.log)|*.log");
+const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
 
-// The window repaints and takes input about 60 times a second during a pass;
-// letting it do so on every line would make a big log many times slower.
+// The window repaints and takes input about 60 times a second during a pass.
 constexpr qint64 kEventIntervalMs = 16;
-// Reading the clock on every line costs more than the line itself, so the
-// pass looks at it only every so many lines.
-constexpr unsigned kLinesBetweenClockReads = 64;
+// The pass is fed this much at a time between looks at the clock.
+constexpr size_t kSlice = 64 * 1024;
+// A followed log is looked at this often even without a watcher's word.
+constexpr int kPollIntervalMs = 1000;
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
 
 // The one file a drag carries, or an empty text.
 QString DroppedFile(const QMimeData* mime) {
@@ -44,12 +50,35 @@ QString DroppedFile(const QMimeData* mime) {
   return urls.first().toLocalFile();
 }
 
+// Where map pictures are looked for, in this order: the user's own folder,
+// which needs no rights over the program's folder, then the folder beside
+// the program. Only those that exist count; an entry of that name counts as
+// the program's folder always has.
+QStringList FindLevelshotFolders(const QString& appPath) {
+  const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                       QStringLiteral("/fragtally/levelshots");
+  QStringList found;
+  for (const QString& folder : {user, appPath + QStringLiteral("/levelshots")}) {
+    const QFileInfo entry(folder);
+    if (entry.exists() || entry.isSymLink()) found.append(folder);
+  }
+  return found;
+}
+
+QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
 }  // namespace
 
-AppShell::AppShell(QObject* parent) : QObject(parent) {}
+AppShell::AppShell(Settings* settings, QObject* parent)
+    : QObject(parent),
+      ownSettings_(settings ? nullptr : std::make_unique<Settings>()),
+      settings_(settings ? settings : ownSettings_.get()),
+      encoding_(settings_->encoding()),
+      session_(std::make_unique<Session>()) {}
 
 AppShell::~AppShell() {
   if (frmMain* w = window_) {
+    window_ = nullptr;
     w->removeEventFilter(this);
     delete w;
   }
@@ -63,6 +92,11 @@ void AppShell::Start() {
 }
 
 void AppShell::CreateWindow() {
+  watcher_.reset();
+  pollTimer_.reset();
+  session_ = std::make_unique<Session>();
+  showPending_ = false;
+  wheelDelta_ = 0;
   auto* w = new frmMain;
   window_ = w;
   connect(w->cmdOpenFile, &QAbstractButton::clicked, this, &AppShell::CmdOpenFile_Click);
@@ -71,6 +105,11 @@ void AppShell::CreateWindow() {
   connect(w->cmdRestart, &QAbstractButton::clicked, this, &AppShell::cmdRestart_Click);
   w->setAcceptDrops(true);
   w->installEventFilter(this);
+  // Right clicks on the text boxes open the window's menu too.
+  for (auto* boxes : {&w->txtJmeno, &w->txtKills, &w->txtDeaths, &w->txtScore, &w->txtFPM}) {
+    for (QWidget* box : *boxes) box->installEventFilter(this);
+  }
+  CreateShortcuts();
   Form_Load();
 }
 
@@ -78,18 +117,21 @@ void AppShell::Form_Load() {
   frmMain* w = window_;
   QString folder = QCoreApplication::applicationDirPath();
   while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-  w->tables.AppPath = QDir::toNativeSeparators(folder).toStdString();
+  session_->AppPath = QDir::toNativeSeparators(folder).toStdString();
   // Major "." minor and then the revision with no separator: 0.8.0.4 is "0.84".
   const QString version = QString::number(fragtally::version::kMajor) + QLatin1Char('.') +
                           QString::number(fragtally::version::kMinor) +
                           QString::number(fragtally::version::kRevision);
-  w->tables.VersionText = version.toStdString();
+  session_->VersionText = version.toStdString();
   w->setWindowTitle(QStringLiteral("Fragtally by Dromlin (") + kMakerAddress + QStringLiteral(") ver. ") + version);
   w->DefaultLevelshot = w->imgLevelshot->picture();
 }
 
 void AppShell::CmdOpenFile_Click() {
-  if (!window_ || analysing_) return;
+  if (!CanOpen()) return;
+  // The first time in the program's folder, then where the last log was.
+  QString folder = settings_->lastFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QString::fromStdString(session_->AppPath);
   QString path;
   {
     // The owner exists only for the dialog and goes whatever the answer.
@@ -98,74 +140,56 @@ void AppShell::CmdOpenFile_Click() {
     // main window, so the dialog opens there and not in a screen corner.
     owner->move(window_->geometry().center() - owner->rect().center());
     QString filter = kLogFilter;
-    path = ShowOpenDialog(owner.get(), filter, kDialogTitle, QString::fromStdString(window_->tables.AppPath));
+    path = ShowOpenDialog(owner.get(), filter, kDialogTitle, folder);
   }
   if (path.isEmpty() || !window_) return;
   OpenLog(path);
 }
 
-void AppShell::OpenLog(const QString& path) {
+void AppShell::OpenLog(const QString& chosen) {
   frmMain* w = window_;
-  if (!w || analysing_ || path.isEmpty()) return;
-  fragtally::GameTables& tables = w->tables;
-  tables.LogPath = path.toStdString();
+  if (!w || analysing_ || chosen.isEmpty() || w->cmdOpenFile->isHidden()) return;
+  // Always a file: "-" is one named so, not standard input, since a pipe
+  // or a device could keep the window waiting on a read that never ends.
+  const QString path = QFileInfo(chosen).absoluteFilePath();
+  Session& session = *session_;
+  session.LogPath = path.toStdString();
 
-  fragtally::MappedFile file;
+  auto file = std::make_unique<fragtally::LogFile>();
   std::string reason;
-  if (!file.Open(QFile::encodeName(path).toStdString(), reason)) {
-    tables.LogPath.clear();
+  std::error_code error;
+  const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), error).type();
+  const bool special = !error && type != std::filesystem::file_type::regular &&
+                       type != std::filesystem::file_type::directory;
+  if (special) reason = "not a regular file (a pipe or a device)";
+  if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
+    session.LogPath.clear();
     QMessageBox::warning(w, kDialogTitle,
                          QStringLiteral("The file cannot be read:\n%1\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(reason)));
+                             .arg(NativePath(path), QString::fromLocal8Bit(reason)));
     return;
   }
-  const std::string_view LogText = file.Text();
-  const auto L = static_cast<int64_t>(LogText.size());
+  if (openedLogHook_) openedLogHook_(*file);
+  session.file = std::move(file);
+  session.logFileName = QFileInfo(path).fileName();
+  settings_->setLastFolder(QFileInfo(path).absolutePath());
 
   w->cmdOpenFile->hide();
   w->cmdRestart->show();
-  const QFileInfo levelshots(QString::fromStdString(tables.AppPath) + QStringLiteral("/levelshots"));
-  tables.LevelshotsFound = levelshots.exists() || levelshots.isSymLink();
+  session.levelshotFolders = FindLevelshotFolders(QString::fromStdString(session.AppPath));
+  session.LevelshotsFound = !session.levelshotFolders.isEmpty();
   w->lblSoubor->show();
-
-  // The labels change only when the percentage they show does, and the
-  // window gets its events at the first line and then every 16 ms or so.
-  QElapsedTimer sinceEvents;
-  unsigned linesToClockRead = 0;
-  bool first = true;
-  QString shown;
-  const fragtally::ProgressStep progress = [&](int64_t ReadPos, int64_t Length) {
-    if (stop_ != Stop::None) return false;
-    if (!first) {
-      if (++linesToClockRead < kLinesBetweenClockReads) return true;
-      linesToClockRead = 0;
-      if (sinceEvents.elapsed() < kEventIntervalMs) return true;
-    }
-    const double percent = static_cast<double>(ReadPos) / static_cast<double>(Length) * 100.0;
-    const QString text =
-        QString::fromStdString(fragtally::FormatNum(percent, fragtally::NumPattern::TwoDigits)) + QLatin1Char('%');
-    if (first) {
-      w->lblSouborL->setText(QStringLiteral("ANALYZING:"));
-      w->lblSouborL->show();
-      first = false;
-    }
-    if (text != shown) {
-      w->lblSoubor->setText(text);
-      shown = text;
-    }
-    QCoreApplication::processEvents();
-    sinceEvents.start();
-    return stop_ == Stop::None;
-  };
 
   analysing_ = true;
   stop_ = Stop::None;
-  fragtally::AnalyzeLog(tables, LogText, L, progress);
+  session.pass = std::make_unique<fragtally::LogAnalyzer>(session.tables);
+  ReadWholeLog();
+  lastPassBytes_ = session.pass->BytesFed();
   analysing_ = false;
   const Stop stop = std::exchange(stop_, Stop::None);
 
   // A restart or a close pressed during the pass: the pass has let go of the
-  // window's tables, so the window can go now.
+  // session's tables, so the window can go now.
   if (stop == Stop::Restart) {
     RebuildWindow();
     return;
@@ -176,26 +200,230 @@ void AppShell::OpenLog(const QString& path) {
     w->deleteLater();
     return;
   }
-  tables.CurrentGame = 1;
-  w->VysledkyHry();
+
+  const fragtally::LogFile::State state = session.file->state();
+  const bool complete = state == fragtally::LogFile::State::End;
+  // A log that is followed may be in the middle of writing its last line,
+  // which waits for its line feed; otherwise the last line counts as it is.
+  if (!complete || !following() || !session.file->IsRegularFile()) FinishPass();
+  if (session.tables.GameCount <= 0) {
+    if (complete) {
+      ShowNoGames(path);
+    } else {
+      ShowReadProblem();
+      RebuildWindow();
+    }
+    return;
+  }
+  settings_->addRecentLog(path);
+  session.CurrentGame = 1;
+  Show();
+  if (!complete) {
+    ShowReadProblem();
+    return;
+  }
+  UpdateFollowing();
+}
+
+void AppShell::ReadWholeLog() {
+  frmMain* w = window_;
+  Session& session = *session_;
+  fragtally::LogFile& file = *session.file;
+  fragtally::LogAnalyzer& pass = *session.pass;
+  const int64_t size = file.FileSize();
+
+  // The labels change only when the percentage they show does, and the
+  // window gets its events before the first line and then every 16 ms or
+  // so: on every line would make a big log many times slower.
+  QElapsedTimer sinceEvents;
+  bool first = true;
+  QString shown;
+  const auto progress = [&](int64_t ReadPos) {
+    if (first) {
+      w->lblSouborL->setText(QStringLiteral("ANALYZING:"));
+      w->lblSouborL->show();
+      first = false;
+    }
+    // The share of the file before the bytes about to be read; a pipe has
+    // no size to share. Something is always left to read here, so the
+    // labels never claim 100%, which rounding would make of 99.7%.
+    const double share = size > 0 ? static_cast<double>(ReadPos) / static_cast<double>(size) * 100.0 : 0.0;
+    const double percent = std::clamp(share, 0.0, 99.0);
+    const QString text =
+        QString::fromStdString(fragtally::FormatNum(percent, fragtally::NumPattern::TwoDigits)) + QLatin1Char('%');
+    if (text != shown) {
+      w->lblSoubor->setText(text);
+      shown = text;
+    }
+    QCoreApplication::processEvents();
+    sinceEvents.start();
+    return stop_ == Stop::None;
+  };
+
+  if (!progress(0)) return;
+  while (file.state() == fragtally::LogFile::State::Reading) {
+    const std::string_view piece = file.Read();
+    // Fed in slices, so that the window gets its events on time whatever
+    // a slice costs in this build.
+    for (size_t at = 0; at < piece.size(); at += kSlice) {
+      if (sinceEvents.elapsed() >= kEventIntervalMs) {
+        // Uncompressed, the bytes of the piece not fed yet lie before the
+        // file position; compressed, the position is all there is.
+        const auto unfed = static_cast<int64_t>(piece.size() - at);
+        if (!progress(file.IsCompressed() ? file.FilePosition() : file.FilePosition() - unfed)) return;
+      }
+      pass.Feed(piece.substr(at, kSlice));
+    }
+  }
+}
+
+void AppShell::FinishPass() {
+  Session& session = *session_;
+  if (!session.pass || session.finished) return;
+  session.pass->Finish();
+  session.finished = true;
+}
+
+void AppShell::ShowReadProblem() {
+  const Session& session = *session_;
+  if (!session.file || !window_) return;
+  const QString path = NativePath(QString::fromStdString(session.LogPath));
+  const QString what =
+      session.file->state() == fragtally::LogFile::State::Changed
+          ? QStringLiteral("%1 changed while it was read.").arg(path)
+          : QStringLiteral("%1 could not be read to its end: %2.")
+                .arg(path, QString::fromLocal8Bit(session.file->Problem().c_str()));
+  QMessageBox box(QMessageBox::Warning, kDialogTitle, what, QMessageBox::Ok, window_);
+  box.setInformativeText(session.tables.GameCount > 0 ? QStringLiteral("The games shown are those read before.")
+                                                      : QStringLiteral("No game was read before."));
+  box.exec();
+}
+
+void AppShell::ShowNoGames(const QString& path) {
+  // Showing "game 1 of 0" with empty texts would pass a failure off as a
+  // result: say what happened and go back to the start window instead.
+  QMessageBox box(QMessageBox::Information, kDialogTitle,
+                  QStringLiteral("No games found in %1.").arg(NativePath(path)), QMessageBox::Ok, window_);
+  box.setInformativeText(
+      QStringLiteral("Fragtally reads the log a game server writes, in which every game starts with an "
+                     "InitGame line. This file has no such line."));
+  box.exec();
+  RebuildWindow();
+}
+
+void AppShell::UpdateFollowing() {
+  Session& session = *session_;
+  const bool follow = following() && window_ && !analysing_ && ShowsGames() && session.file &&
+                      session.file->IsRegularFile() && session.file->state() == fragtally::LogFile::State::End;
+  if (!follow) {
+    watcher_.reset();
+    pollTimer_.reset();
+    // Without following, the log is what the file holds now, last line
+    // included.
+    if (session.pass && !session.finished && !analysing_ && !following()) {
+      const int64_t games = session.tables.GameCount;
+      FinishPass();
+      if (ShowsGames() && (session.tables.GameCount != games || session.CurrentGame == games)) Show();
+    }
+    return;
+  }
+  if (watcher_) return;
+  session.file->SetFollowing(true);
+  // The watcher tells at once where it can; the timer looks every second
+  // anyway, since network shares send no events.
+  watcher_ = std::make_unique<QFileSystemWatcher>();
+  watcher_->addPath(QString::fromStdString(session.LogPath));
+  connect(watcher_.get(), &QFileSystemWatcher::fileChanged, this, &AppShell::PollLog);
+  pollTimer_ = std::make_unique<QTimer>();
+  pollTimer_->setInterval(kPollIntervalMs);
+  connect(pollTimer_.get(), &QTimer::timeout, this, &AppShell::PollLog);
+  pollTimer_->start();
+}
+
+void AppShell::PollLog() {
+  Session& session = *session_;
+  if (!watcher_ || !session.file || analysing_) return;
+  // A log replaced by a new file drops out of the watcher; watch the new one.
+  const QString path = QString::fromStdString(session.LogPath);
+  if (!watcher_->files().contains(path)) watcher_->addPath(path);
+
+  fragtally::LogFile& file = *session.file;
+  if (file.state() == fragtally::LogFile::State::End) {
+    const fragtally::LogFile::PollResult polled = file.Poll();
+    if (polled != fragtally::LogFile::PollResult::Grown && polled != fragtally::LogFile::PollResult::Restarted) return;
+  }
+  const int64_t games = session.tables.GameCount;
+  // A few milliseconds of reading at a time, so a big addition never holds
+  // the window; the rest follows at once after the window's events.
+  QElapsedTimer reading;
+  reading.start();
+  while (file.state() == fragtally::LogFile::State::Reading && reading.elapsed() < kEventIntervalMs) {
+    const std::string_view piece = file.Read();
+    if (!piece.empty()) session.pass->Feed(piece);
+  }
+  // The place shown stays; what changed is drawn again: the count of games,
+  // and the game being written, when that is the one shown.
+  if (session.tables.GameCount != games || session.CurrentGame == games) Show();
+
+  switch (file.state()) {
+    case fragtally::LogFile::State::Reading:
+      QTimer::singleShot(0, this, &AppShell::PollLog);
+      break;
+    case fragtally::LogFile::State::End:
+      break;
+    default:
+      // Damaged or failed: nothing more can be read from this stream.
+      watcher_.reset();
+      pollTimer_.reset();
+      ShowReadProblem();
+      break;
+  }
+}
+
+void AppShell::Show() {
+  showPending_ = false;
+  frmMain* w = window_;
+  if (!w) return;
+  Session& session = *session_;
+  ShownGame shown;
+  shown.tables = &session.tables;
+  shown.CurrentGame = session.CurrentGame;
+  shown.logFileName = session.logFileName;
+  shown.levelshotFolders = session.levelshotFolders;
+  shown.encoding = encoding_;
+  w->VysledkyHry(shown);
+  emit gameShown(session.CurrentGame);
+}
+
+void AppShell::ScheduleShow() {
+  if (showPending_) return;
+  showPending_ = true;
+  // Queued behind the input already waiting: a held key that outruns the
+  // display moves CurrentGame several times, and only the latest is drawn.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (showPending_) Show();
+      },
+      Qt::QueuedConnection);
 }
 
 void AppShell::cmdHraPred_Click() {
   if (!window_ || analysing_) return;
-  window_->tables.CurrentGame -= 1;
-  window_->VysledkyHry();
+  session_->CurrentGame -= 1;
+  Show();
 }
 
 void AppShell::cmdHraDalsi_Click() {
   if (!window_ || analysing_) return;
-  window_->tables.CurrentGame += 1;
-  window_->VysledkyHry();
+  session_->CurrentGame += 1;
+  Show();
 }
 
 void AppShell::cmdRestart_Click() {
   if (!window_) return;
   if (analysing_) {
-    // The pass still reads the window's tables; it stops at its next line
+    // The pass still reads the session's tables; it stops at its next line
     // and the open command rebuilds the window then.
     if (stop_ == Stop::None) stop_ = Stop::Restart;
     return;
@@ -216,9 +444,59 @@ void AppShell::RebuildWindow() {
   Start();
 }
 
-bool AppShell::AcceptsLog() const { return window_ && !analysing_ && !window_->cmdOpenFile->isHidden(); }
+bool AppShell::CanOpen() const { return window_ && !analysing_ && !window_->cmdOpenFile->isHidden(); }
+
+bool AppShell::AcceptsLog() const { return CanOpen(); }
+
+bool AppShell::ShowsGames() const {
+  return window_ && !analysing_ && session_->CurrentGame >= 1 && session_->tables.GameCount >= 1;
+}
+
+bool AppShell::CanRestart() const { return window_ && !window_->cmdRestart->isHidden(); }
+
+void AppShell::SetEncodingForThisRun(NameEncoding encoding) {
+  encoding_ = encoding;
+  if (ShowsGames()) Show();
+}
+
+void AppShell::SetEncoding(NameEncoding encoding) {
+  settings_->setEncoding(encoding);
+  SetEncodingForThisRun(encoding);
+}
+
+void AppShell::OpenOrAsk(const QString& path) {
+  if (!window_ || analysing_ || path.isEmpty()) return;
+  if (AcceptsLog()) {
+    OpenLog(path);
+    return;
+  }
+  const auto answer = QMessageBox::question(window_, kDialogTitle,
+                                            QStringLiteral("Open %1 instead?").arg(NativePath(path)),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer != QMessageBox::Yes || !window_ || analysing_) return;
+  RebuildWindow();
+  OpenLog(path);
+}
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      // Nothing else is wanted; and while a window is destroyed, its
+      // controls still send events that must not reach for the window.
+      return QObject::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::ContextMenu && window_ && watched != window_) {
+    // A text box's own edit menu gives way to the window's.
+    ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
   if (watched != window_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Close:
@@ -226,9 +504,31 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
       // pass still running stops at its next line and shows nothing.
       if (analysing_) stop_ = Stop::Close;
       break;
+    case QEvent::ContextMenu:
+      ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      wheel->accept();
+      if (!ShowsGames()) {
+        wheelDelta_ = 0;
+        return true;
+      }
+      // Fine-grained wheels send parts of a notch; a game per whole notch.
+      wheelDelta_ += wheel->angleDelta().y();
+      while (wheelDelta_ <= -kWheelNotch) {
+        wheelDelta_ += kWheelNotch;
+        StepGames(1);
+      }
+      while (wheelDelta_ >= kWheelNotch) {
+        wheelDelta_ -= kWheelNotch;
+        StepGames(-1);
+      }
+      return true;
+    }
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (AcceptsLog() && !DroppedFile(drag->mimeData()).isEmpty()) {
+      if (window_ && !analysing_ && !DroppedFile(drag->mimeData()).isEmpty()) {
         drag->acceptProposedAction();
       } else {
         drag->ignore();
@@ -237,7 +537,7 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (AcceptsLog()) {
+      if (window_ && !analysing_) {
         drag->acceptProposedAction();
       } else {
         drag->ignore();
@@ -247,16 +547,14 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       const QString path = DroppedFile(drop->mimeData());
-      if (!AcceptsLog() || path.isEmpty()) {
+      if (!window_ || analysing_ || path.isEmpty()) {
         drop->ignore();
         return true;
       }
       drop->acceptProposedAction();
-      // Analysed after the drop has finished, so the file manager that
-      // started the drag is not kept waiting for the whole pass.
-      QTimer::singleShot(0, this, [this, path] {
-        if (AcceptsLog()) OpenLog(path);
-      });
+      // Opened after the drop has finished, so the file manager that started
+      // the drag is not kept waiting for the question or the whole pass.
+      QTimer::singleShot(0, this, [this, path] { OpenOrAsk(path); });
       return true;
     }
     default:

@@ -1,17 +1,70 @@
 // Fragtally: opens one server log at a time and shows its games.
+//   fragtally [--encoding NAME] [LOG]
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "AppShell.h"
+#include "CommandLine.h"
 #include "Fonts.h"
 
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  return args;
+}
+
+void Print(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Help and version are answered before the window system is touched, so
+  // they work without a display.
+  CommandLine command = ParseCommandLine(Arguments(argc, argv));
+  const auto usageError = [&command] {
+    Print(stderr, QStringLiteral("fragtally: ") + command.error + QLatin1Char('\n') + UsageLine());
+    return kExitUsage;
+  };
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      Print(stdout, HelpText());
+      return kExitOk;
+    case CommandLine::Action::Version:
+      Print(stdout, VersionLine());
+      return kExitOk;
+    case CommandLine::Action::UsageError:
+      if (!command.toolkitOptions) return usageError();
+      break;
+    case CommandLine::Action::Run:
+      break;
+  }
+
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Fragtally"));
+  if (command.action == CommandLine::Action::UsageError) {
+    // The toolkit has taken its own options out of the arguments now.
+    command = ParseCommandLine(QApplication::arguments());
+    if (command.action != CommandLine::Action::Run) return usageError();
+  }
+  QApplication::setApplicationName(QStringLiteral("fragtally"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("fragtally"));
   InstallFontSubstitutions();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/fragtally/star.png")));
   AppShell shell;
+  if (command.encoding) shell.SetEncodingForThisRun(*command.encoding);
   shell.Start();
+  if (!command.logPath.isEmpty()) {
+    // Once the window is up, as if the log had been chosen in the dialog.
+    QTimer::singleShot(0, &shell, [&shell, path = command.logPath] { shell.OpenLog(path); });
+  }
   return QApplication::exec();
 }

@@ -1,148 +1,11 @@
-#include <algorithm>
-#include <array>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "TextHelpers.h"
+#include "TextBlock.h"
 #include "TextLayout.h"
 #include "Writers.h"
 
 namespace fragtally::report {
-
-namespace {
-
-enum Column { kName, kKills, kDeaths, kScore, kFpm, kTooltip, kColumns };
-constexpr std::array<const char*, kColumns> kHeaders = {
-    " ID Name", "Kills", "Deaths", "Score", "F/min.", "Joined ~ Left (Played)"};
-constexpr std::array<bool, kColumns> kRightAligned = {false, true, true, true, true, false};
-
-using TableRow = std::array<std::string, kColumns>;
-
-TableRow FromView(const RowView& row, const Decoder& decode) {
-  return {Printable(decode(row.name)), row.kills, row.deaths, row.score, row.fpm,
-          Printable(decode(row.tooltip))};
-}
-
-// The window has no rows for more than 32 players; the report still lists
-// them, with the texts a row of the window would have.
-TableRow FromPlayer(const PlayerResult& p, const Decoder& decode, char separator) {
-  return FromView(PlayerRowTexts(p, separator), decode);
-}
-
-void AppendTable(std::string& text, const std::vector<TableRow>& rows) {
-  std::array<size_t, kColumns> widths{};
-  for (size_t c = 0; c < kColumns; ++c) widths[c] = DisplayWidth(kHeaders[c]);
-  for (const TableRow& row : rows)
-    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-
-  auto appendLine = [&](auto cell) {
-    for (size_t c = 0; c < kColumns; ++c) {
-      if (c > 0) text += "  ";
-      if (kRightAligned[c]) {
-        PadLeft(text, cell(c), widths[c]);
-      } else if (c + 1 < kColumns) {
-        PadRight(text, cell(c), widths[c]);
-      } else {
-        text += cell(c);  // no trailing blanks after the last column
-      }
-    }
-    text += '\n';
-  };
-  appendLine([](size_t c) { return std::string_view(kHeaders[c]); });
-  for (const TableRow& row : rows) appendLine([&row](size_t c) { return std::string_view(row[c]); });
-}
-
-// Row a, column v: how often slot a killed slot v.
-void AppendMatrix(std::string& text, const std::vector<RowView>& rows) {
-  const size_t n = rows.size();
-  size_t width = std::max<size_t>(2, std::to_string(n).size());
-  for (size_t a = 0; a < n; ++a)
-    for (size_t v = 0; v < n && v < rows[a].cells.size(); ++v)
-      width = std::max(width, rows[a].cells[v].size());
-  const size_t labelWidth = std::to_string(n).size();
-
-  text += "Kills (row killed column):\n";
-  PadLeft(text, "", labelWidth);
-  for (size_t v = 1; v <= n; ++v) {
-    text += ' ';
-    PadLeft(text, std::to_string(v), width);
-  }
-  text += '\n';
-  for (size_t a = 0; a < n; ++a) {
-    PadLeft(text, std::to_string(a + 1), labelWidth);
-    for (size_t v = 0; v < n; ++v) {
-      const std::string* cell = v < rows[a].cells.size() ? &rows[a].cells[v] : nullptr;
-      text += ' ';
-      PadLeft(text, cell && !cell->empty() ? std::string_view(*cell) : ".", width);
-    }
-    text += '\n';
-  }
-}
-
-// One line for each player who killed: the weapons, most used first.
-void AppendWeapons(std::string& text, const GameResults& game, const ReportContext& ctx) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  size_t width = 0;
-  for (const PlayerResult& p : game.players) {
-    if (p.weapons.empty()) continue;
-    std::string name = Printable(ctx.decode(PlayerRowTexts(p, ctx.decimalSeparator).name));
-    std::string list;
-    for (const WeaponCount& w : MostUsedFirst(p.weapons)) {
-      if (!list.empty()) list += ", ";
-      list += Printable(ctx.decode(w.weapon));
-      list += ' ';
-      list += std::to_string(w.count);
-    }
-    width = std::max(width, DisplayWidth(name));
-    lines.emplace_back(std::move(name), std::move(list));
-  }
-  if (lines.empty()) return;
-  text += "\nWeapons:\n";
-  for (const auto& [name, list] : lines) {
-    PadRight(text, name, width);
-    text += "  ";
-    text += list;
-    text += '\n';
-  }
-}
-
-void AppendGame(std::string& text, const GameResults& game, const ReportContext& ctx) {
-  text += "------------------------------------------------------------\n";
-  text += game.view.games + '\n';
-  text += Printable(ctx.decode(game.view.game_info)) + '\n';
-  text += "MAPNAME: ";
-  text += Printable(ctx.decode(game.view.map_name));
-  text += '\n';
-  text += "PLAYERS #: ";
-  text += game.view.players;
-  text += '\n';
-  text += "TIME: ";
-  text += Printable(ctx.decode(game.view.time));
-  text += '\n';
-
-  std::vector<TableRow> rows;
-  if (game.view.show_table) {
-    for (const RowView& row : game.view.rows) rows.push_back(FromView(row, ctx.decode));
-  } else {
-    for (const PlayerResult& p : game.players)
-      rows.push_back(FromPlayer(p, ctx.decode, ctx.decimalSeparator));
-  }
-  if (!rows.empty()) {
-    text += '\n';
-    AppendTable(text, rows);
-  }
-  AppendWeapons(text, game, ctx);
-  if (game.view.show_table) {
-    text += '\n';
-    AppendMatrix(text, game.view.rows);
-  } else if (!rows.empty()) {
-    text += "\nNo kill matrix for more than ";
-    text += std::to_string(kTableRows);
-    text += " players.\n";
-  }
-}
-
-}  // namespace
 
 void WriteTextHead(std::ostream& out, const ReportContext& ctx) {
   out << "LOG FILE: " << Printable(ctx.logFileName) << '\n';
@@ -150,8 +13,9 @@ void WriteTextHead(std::ostream& out, const ReportContext& ctx) {
 
 void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  const DecodeFunction decode = [&ctx](std::string_view bytes) { return ctx.decode(bytes); };
   std::string text(1, '\n');
-  AppendGame(text, game, ctx);
+  AppendGameText(text, game, decode, ctx.decimalSeparator);
   out << text;
 }
 

@@ -3,13 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString LevelshotFile(const QString& appPath, const QString& mapName) {
-  if (mapName.isEmpty() || mapName.contains(QLatin1Char('/')) || mapName.contains(QLatin1Char('\\')) ||
-      mapName.contains(QLatin1String("..")) || mapName.contains(QChar(u'\0'))) {
-    return {};
-  }
-  const QString folder = appPath + QStringLiteral("/levelshots");
-  const QString wanted = mapName + QStringLiteral(".jpg");
+namespace {
+
+QString FileIn(const QString& folder, const QString& wanted) {
   const QFileInfo exact(folder + QLatin1Char('/') + wanted);
   if (exact.isFile()) return exact.filePath();
 
@@ -17,6 +13,20 @@ QString LevelshotFile(const QString& appPath, const QString& mapName) {
   const QStringList files = dir.entryList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
   for (const QString& name : files) {
     if (name.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(name);
+  }
+  return {};
+}
+
+}  // namespace
+
+QString LevelshotFile(const QStringList& folders, const QString& mapName) {
+  if (mapName.isEmpty() || mapName.contains(QLatin1Char('/')) || mapName.contains(QLatin1Char('\\')) ||
+      mapName.contains(QLatin1String("..")) || mapName.contains(QChar(u'\0'))) {
+    return {};
+  }
+  const QString wanted = mapName + QStringLiteral(".jpg");
+  for (const QString& folder : folders) {
+    if (QString file = FileIn(folder, wanted); !file.isEmpty()) return file;
   }
   return {};
 }

@@ -1,17 +1,19 @@
 #pragma once
 
-// Map pictures: <program folder>/levelshots/<map name>.jpg.
+// Map pictures: <levelshots folder>/<map name>.jpg.
 
 #include <QHash>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
-// The picture file for a map, or an empty text when there is none. A map
-// name comes from the log, so one that could reach outside the levelshots
-// folder (a path separator, "..", a NUL) has no picture. Map names are
-// written in varying case, so when the exact name is missing a file whose
-// name differs only in case is taken.
-QString LevelshotFile(const QString& appPath, const QString& mapName);
+// The picture file for a map, looked up in each folder in turn, or an empty
+// text when there is none. A map name comes from the log, so one that could
+// reach outside a levelshots folder (a path separator, "..", a NUL) has no
+// picture. Map names are written in varying case, so when a folder lacks
+// the exact name, a file there whose name differs only in case is taken
+// before the next folder is looked at.
+QString LevelshotFile(const QStringList& folders, const QString& mapName);
 
 // Decoded map pictures by file, so stepping through games that share a map
 // decodes each picture once. Pictures that cannot be decoded are not kept.

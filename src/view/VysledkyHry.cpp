@@ -2,29 +2,48 @@
 // CurrentGame. The numbers and texts come from the analysis core's results
 // of the game; this file only puts them into the controls.
 
-#include <QFileInfo>
 #include <QLocale>
+#include <QStringList>
 
-#include "Fonts.h"
+#include <functional>
+#include <vector>
+
 #include "GameResults.h"
 #include "Levelshots.h"
+#include "NameEncoding.h"
 #include "frmMain.h"
 
 namespace {
+
+QString WeaponList(const std::vector<fragtally::WeaponCount>& weapons,
+                   const std::function<QString(std::string_view)>& text) {
+  QStringList parts;
+  for (const fragtally::WeaponCount& w : fragtally::MostUsedFirst(weapons)) {
+    parts.append(text(w.weapon) + QLatin1Char(' ') + QString::number(w.count));
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+void SetToolTipIfChanged(QWidget* widget, const QString& tip) {
+  if (widget->toolTip() != tip) widget->setToolTip(tip);
+}
+
+}  // namespace
 
 char DecimalSeparator() {
   const QString point = QLocale().decimalPoint();
   return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode()) : '.';
 }
 
-}  // namespace
-
-void frmMain::VysledkyHry() {
-  const int64_t g = tables.CurrentGame;
-  const QFileInfo logFile(QString::fromStdString(tables.LogPath));
-  const QString logName = logFile.exists() ? logFile.fileName() : QString();
-  const fragtally::GameResults results = fragtally::ComputeGameResults(tables, g, logName.toStdString(), DecimalSeparator());
+void frmMain::VysledkyHry(const ShownGame& shown) {
+  static const fragtally::GameTables kNoLog;
+  const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
+  const int64_t g = shown.CurrentGame;
+  const QString& logName = shown.logFileName;
+  const fragtally::GameResults results =
+      fragtally::ComputeGameResults(tables, g, logName.toStdString(), DecimalSeparator());
   const fragtally::GameView& view = results.view;
+  const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
   // Every control gets its final visibility once. A row whose controls
   // change is switched while its band is hidden: a thousand widgets switched
@@ -56,8 +75,8 @@ void frmMain::VysledkyHry() {
   lblSoubor->setText(logName);
   lblSoubor->show();
 
-  if (tables.LevelshotsFound) {
-    const QString file = LevelshotFile(QString::fromStdString(tables.AppPath), FromLogBytes(results.map));
+  if (!shown.levelshotFolders.isEmpty()) {
+    const QString file = LevelshotFile(shown.levelshotFolders, text(results.map));
     const QPixmap picture = file.isEmpty() ? QPixmap() : levelshots_.Load(file);
     imgLevelshot->setPicture(picture.isNull() ? DefaultLevelshot : picture);
   }
@@ -67,21 +86,21 @@ void frmMain::VysledkyHry() {
   lblGameTypeL->show();
   lblMapname->show();
   lblPocHracuL->show();
-  lblGameInfo->setText(FromLogBytes(view.game_info));
+  lblGameInfo->setText(text(view.game_info));
   lblGameInfo->show();
-  lblGameInfoMapname->setText(FromLogBytes(view.map_name));
+  lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();
 
-  lblPocHracu->setText(FromLogBytes(view.players));
+  lblPocHracu->setText(text(view.players));
   if (view.show_table) {
     shpPozadi->show();  // stays once shown, also behind games without a table
     lblJmeno->setText(QStringLiteral(" ID Name"));
   }
   lblPocHracu->show();
   lblTimeL->show();
-  lblTime->setText(FromLogBytes(view.time));
+  lblTime->setText(text(view.time));
   lblTime->show();
-  lblHra->setText(FromLogBytes(view.games));
+  lblHra->setText(text(view.games));
   lblHra->show();
   cmdHraPred->setVisible(view.show_previous);
   cmdHraDalsi->setVisible(view.show_next);
@@ -102,8 +121,8 @@ void frmMain::VysledkyHry() {
   for (const fragtally::RowView& row : view.rows) {
     ++s;
     QLineEdit* name = txtJmeno(s);
-    name->setText(FromLogBytes(row.name));
-    name->setToolTip(FromLogBytes(row.tooltip));
+    name->setText(text(row.name));
+    name->setToolTip(text(row.tooltip));
     name->setCursorPosition(0);
     txtKills(s)->setText(QString::fromLatin1(row.kills));
     txtDeaths(s)->setText(QString::fromLatin1(row.deaths));
@@ -117,5 +136,57 @@ void frmMain::VysledkyHry() {
     score->setText(QString::fromLatin1(row.score));
     txtFPM(s)->setText(QString::fromLatin1(row.fpm));
   }
+  ShowWeaponToolTips(results, text);
   for (QWidget* band : switchedBands) band->show();
+}
+
+void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results,
+                                 const std::function<QString(std::string_view)>& text) {
+  // Added around the design, which gives these controls no tool tips: the
+  // weapons behind a count. Cells and boxes without a count have none.
+  const fragtally::GameView& view = results.view;
+  const int n = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  std::vector<QString> names;
+  names.reserve(static_cast<size_t>(n));
+  for (int s = 1; s <= n; ++s) names.push_back(text(results.players[static_cast<size_t>(s - 1)].display_name));
+
+  for (int c = 1; c <= 32; ++c) SetToolTipIfChanged(lblHrac(c), c <= n ? names[static_cast<size_t>(c - 1)] : QString());
+
+  // The weapons of each cell, in the order the results keep them: by
+  // attacker, victim and weapon.
+  std::vector<std::vector<fragtally::WeaponCount>> cellWeapons(static_cast<size_t>(32 * 32));
+  for (const fragtally::FragWeapon& f : results.frag_weapons) {
+    if (f.attacker < 1 || f.attacker > n || f.victim < 1 || f.victim > n) continue;
+    cellWeapons[static_cast<size_t>(32 * (f.attacker - 1) + f.victim - 1)].push_back({f.weapon, f.count});
+  }
+  for (int k = 1; k <= 1024; ++k) {
+    const int a = (k - 1) / 32 + 1;
+    const int v = (k - 1) % 32 + 1;
+    QString tip;
+    if (a <= n && v <= n) {
+      const int64_t count = results.frags[static_cast<size_t>(a - 1)][static_cast<size_t>(v - 1)];
+      if (count > 0) {
+        tip = QStringLiteral("%1 killed %2 %3 %4: %5")
+                  .arg(names[static_cast<size_t>(a - 1)], names[static_cast<size_t>(v - 1)])
+                  .arg(count)
+                  .arg(count == 1 ? QStringLiteral("time") : QStringLiteral("times"),
+                       WeaponList(cellWeapons[static_cast<size_t>(k - 1)], text));
+      }
+    }
+    SetToolTipIfChanged(lblFragy(k), tip);
+  }
+
+  for (int s = 1; s <= n; ++s) {
+    const fragtally::PlayerResult& p = results.players[static_cast<size_t>(s - 1)];
+    QString kills;
+    if (p.kills > 0) {
+      kills = QStringLiteral("Weapons: %1\nHeadshots: %2\nTeam kills: %3")
+                  .arg(WeaponList(p.weapons, text))
+                  .arg(p.headshots)
+                  .arg(p.team_kills);
+    }
+    SetToolTipIfChanged(txtKills(s), kills);
+    SetToolTipIfChanged(txtDeaths(s), p.deaths > 0 ? QStringLiteral("Killed by: ") + WeaponList(p.killed_by, text)
+                                                   : QString());
+  }
 }

@@ -2,7 +2,10 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <vector>
 
@@ -136,6 +139,22 @@ void frmMain::paintEvent(QPaintEvent*) {
   painter.drawPixmap(0, 0, background_);
 }
 
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* widget = static_cast<QWidget*>(watched);
+    const QString tip = widget->toolTip();
+    // These tool tips hold names from the log, and Qt would draw one that
+    // looks like markup as markup: it is shown as written instead. The
+    // tool tip itself stays plain text, which is what a screen reader reads.
+    if (Qt::mightBeRichText(tip)) {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpacePre),
+                         widget);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void frmMain::CreateShapesAndImage() {
   shpPozadi = new Shape(this);
   shpPozadi->setObjectName(QStringLiteral("shpPozadi"));
@@ -205,6 +224,7 @@ void frmMain::CreateLabels() {
   for (int k = 1; k <= kRows; ++k) {
     lblHrac.append(MakeLabel(this, Member("lblHrac", k), QRect(ColumnLeft(k), 96, kCellWidth, 16),
                              QStringLiteral("000"), regular9, onMaroon, true, Qt::AlignHCenter));
+    lblHrac(k)->installEventFilter(this);
   }
 
   // Bottom band, between the two arrow buttons.
@@ -278,6 +298,10 @@ void frmMain::CreateTableRows() {
     }
   }
   txtKills(1)->setText(QStringLiteral("999"));
+  // Their tool tips name players (see eventFilter).
+  for (QLabel* cell : lblFragy) cell->installEventFilter(this);
+  for (QLineEdit* box : txtKills) box->installEventFilter(this);
+  for (QLineEdit* box : txtDeaths) box->installEventFilter(this);
 }
 
 void frmMain::CreateButtons() {

@@ -10,16 +10,38 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "ControlArray.h"
+#include "GameResults.h"
 #include "GameTables.h"
 #include "ImageView.h"
 #include "Levelshots.h"
+#include "NameEncoding.h"
 #include "PictureButton.h"
 #include "Shape.h"
+
+// What the results view shows, handed over by the program shell, which
+// owns the log's tables and knows where the user is in them.
+struct ShownGame {
+  const fragtally::GameTables* tables = nullptr;
+  int64_t CurrentGame = 0;
+  // The "LOG FILE:" text: the log's name as it was when it was opened.
+  QString logFileName;
+  // The levelshots folders found when the log was opened, looked in in this
+  // order; with none, the map picture is left as it is.
+  QStringList levelshotFolders;
+  NameEncoding encoding = NameEncoding::Windows1250;
+};
+
+// The user's decimal separator, as the results view writes decimals; a
+// separator that is not one ASCII character gives ".".
+char DecimalSeparator();
 
 class frmMain : public QWidget {
   Q_OBJECT
@@ -64,18 +86,16 @@ class frmMain : public QWidget {
   QLabel* lblHra = nullptr;
   PictureButton* cmdHraDalsi = nullptr;
 
-  // The analysis results and the window state kept beside them; they live
-  // exactly as long as the window.
-  fragtally::GameTables tables;
   QPixmap DefaultLevelshot;
 
-  // Shows game tables.CurrentGame: header, navigation, player table and kill
-  // matrix. It only sets texts, colours, tool tips, pictures and visibility
-  // of the existing controls.
-  void VysledkyHry();
+  // Shows game shown.CurrentGame of shown.tables: header, navigation, player
+  // table and kill matrix. It only sets texts, colours, tool tips, pictures
+  // and visibility of the existing controls.
+  void VysledkyHry(const ShownGame& shown);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Sibling widgets stack in the order they are created, so the design is
@@ -85,6 +105,10 @@ class frmMain : public QWidget {
   void CreateLabels();
   void CreateTableRows();
   void CreateButtons();
+  // The tool tips of the matrix cells, the column numbers and the kills and
+  // deaths boxes: who killed whom with what.
+  void ShowWeaponToolTips(const fragtally::GameResults& results,
+                          const std::function<QString(std::string_view)>& text);
 
   QPixmap background_;
   LevelshotCache levelshots_;

@@ -253,14 +253,12 @@ TEST(AnalyzeLog, ProgressMovesForwardAndCanStop) {
 
 TEST(AnalyzeLog, ASecondPassStartsFromEmptyTables) {
   GameTables t;
-  t.AppPath = "/opt/fragtally";
   AnalyzeLog(t, kArena, static_cast<int64_t>(kArena.size()));
   const std::string_view other = "  0:00 InitGame: \\mapname\\other\\\n";
   AnalyzeLog(t, other, static_cast<int64_t>(other.size()));
   EXPECT_EQ(t.GameCount, 1);
   EXPECT_EQ(t.game(1).MapName, "other");
   EXPECT_EQ(t.game(1).PlayerCount(), 0);
-  EXPECT_EQ(t.AppPath, "/opt/fragtally");
 }
 
 }  // namespace

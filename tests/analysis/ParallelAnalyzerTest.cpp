@@ -195,16 +195,14 @@ TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
   EXPECT_GT(logs, 0);
 }
 
-TEST(ParallelAnalyzer, AnalysesIntoEmptyTablesAndKeepsTheWindowState) {
+TEST(ParallelAnalyzer, AnalysesIntoEmptyTables) {
   std::string log;
   for (int g = 0; g < 50; ++g) log += Init("  0:00", "a") + Kill("  0:01", 1, 2, "gun");
   GameTables t;
-  t.AppPath = "/opt/fragtally";
   AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});
   AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});
   EXPECT_EQ(t.GameCount, 50);
   EXPECT_EQ(t.game(50).Frags(1, 2), 1);
-  EXPECT_EQ(t.AppPath, "/opt/fragtally");
 }
 
 }  // namespace

@@ -5,16 +5,21 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppShell.h"
+#include "AppTestSupport.h"
+#include "Settings.h"
 #include "Funkce.h"
 #include "frmFileDialog.h"
 #include "frmMain.h"
@@ -56,6 +61,8 @@ T* WaitForTopLevel() {
   return shown ? found : nullptr;
 }
 
+using MessageBoxAnswer = test::Answer<QMessageBox>;
+
 }  // namespace
 
 class TestAppShell : public QObject {
@@ -91,6 +98,7 @@ class TestAppShell : public QObject {
 
   QTemporaryDir dir_;
   QString bigLog_;
+  std::unique_ptr<Settings> settings_;
   std::unique_ptr<AppShell> shell_;
   DialogCall dialog_;
   QString answer_;
@@ -125,13 +133,17 @@ void TestAppShell::init() {
     dialog_.filter = filter;
     return answer_;
   });
-  shell_ = std::make_unique<AppShell>();
+  // Each test starts as a first run, with settings of its own.
+  QFile::remove(dir_.filePath("settings.conf"));
+  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
+  shell_ = std::make_unique<AppShell>(settings_.get());
   shell_->Start();
   QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
 }
 
 void TestAppShell::cleanup() {
   shell_.reset();
+  settings_.reset();
   SetOpenDialogForTesting({});
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -150,8 +162,8 @@ void TestAppShell::ExpectStartState(frmMain* w) {
                           static_cast<QWidget*>(w->lblSouborL), static_cast<QWidget*>(w->lblHra)}) {
     QVERIFY2(!hidden->isVisibleTo(w), qPrintable(hidden->objectName()));
   }
-  QCOMPARE(w->tables.GameCount, 0);
-  QCOMPARE(w->tables.LogPath, std::string());
+  QCOMPARE(shell_->session().tables.GameCount, 0);
+  QCOMPARE(shell_->session().LogPath, std::string());
 }
 
 void TestAppShell::filterConversion_data() {
@@ -190,8 +202,8 @@ void TestAppShell::filterConversion() {
 void TestAppShell::startUp() {
   frmMain* w = shell_->window();
   ExpectStartState(w);
-  QCOMPARE(w->tables.VersionText, std::string("0.84"));
-  const QString appPath = QString::fromStdString(w->tables.AppPath);
+  QCOMPARE(shell_->session().VersionText, std::string("0.84"));
+  const QString appPath = QString::fromStdString(shell_->session().AppPath);
   QCOMPARE(appPath, QCoreApplication::applicationDirPath());
   QVERIFY(!appPath.endsWith('/'));
   QVERIFY(!w->DefaultLevelshot.isNull());
@@ -226,7 +238,7 @@ void TestAppShell::realDialogSettings() {
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
   QCOMPARE(title, QString("Open LOG file"));
   QCOMPARE(folder, QCoreApplication::applicationDirPath());
-  QCOMPARE(filters, QStringList{"server LOG file (*.log)"});
+  QCOMPARE(filters, QStringList({"Server logs (*.log *.log.gz *.gz)", "All files (*)"}));
   QCOMPARE(mode, QFileDialog::ExistingFile);
   QCOMPARE(accept, QFileDialog::AcceptOpen);
   QVERIFY(ownerHidden);
@@ -242,8 +254,8 @@ void TestAppShell::cancelChangesNothing() {
   QVERIFY(dialog_.ownerIsFileDialogWindow);
   QVERIFY(dialog_.owner.isNull());  // destroyed after the dialog
   QCOMPARE(dialog_.title, QString("Open LOG file"));
-  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->window()->tables.AppPath));
-  QCOMPARE(dialog_.filter, QString("server LOG file (*.log)"));
+  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->session().AppPath));
+  QCOMPARE(dialog_.filter, QString("Server logs (*.log *.log.gz *.gz);;All files (*)"));
   ExpectStartState(shell_->window());
 
   // The open button still works after a cancel.
@@ -262,7 +274,7 @@ void TestAppShell::steppingThroughGames() {
 
   const char* maps[] = {"mp_a", "mp_b", "mp_c", "mp_d"};
   auto expectGame = [&](int g) {
-    QCOMPARE(w->tables.CurrentGame, g);
+    QCOMPARE(shell_->session().CurrentGame, g);
     QCOMPARE(w->lblHra->text(), QString("Games in log: %1/4").arg(g));
     QCOMPARE(w->lblGameInfoMapname->text(), QString(maps[g - 1]));
     QCOMPARE(w->lblPocHracu->text(), QString::number(g + 1));
@@ -281,24 +293,31 @@ void TestAppShell::steppingThroughGames() {
 }
 
 void TestAppShell::logsWithoutGames_data() {
-  QTest::addColumn<QString>("text");
-  QTest::newRow("no InitGame line") << "  0:01 J;0;1;Early\n  0:02 K;0;1;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n";
-  QTest::newRow("empty file") << "";
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("no InitGame line") << QByteArray("  0:01 J;0;1;Early\n  0:02 K;0;1;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n");
+  QTest::newRow("empty file") << QByteArray();
+  QTest::newRow("a binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\0InitGam", 24);
 }
 
 void TestAppShell::logsWithoutGames() {
-  QFETCH(QString, text);
-  OpenThroughDialog(Write("nogames.log", text.toStdString()));
-  frmMain* w = shell_->window();
-  QCOMPARE(w->tables.GameCount, 0);
-  QCOMPARE(w->tables.CurrentGame, 1);
-  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/0"));
-  QCOMPARE(w->lblSoubor->text(), QString("nogames.log"));
-  QCOMPARE(w->lblGameInfoMapname->text(), QString());
-  QVERIFY(!Visible(w->cmdHraPred));
-  QVERIFY(!Visible(w->cmdHraDalsi));
-  QVERIFY(!Visible(w->txtJmeno(1)));
-  QVERIFY(Visible(w->cmdRestart));
+  // Not "game 1 of 0" with empty texts: a message saying what was found,
+  // then the start window, ready for another file.
+  QFETCH(QByteArray, bytes);
+  const QString path = Write("nogames.log", bytes.toStdString());
+  QString message, hint;
+  MessageBoxAnswer answer([&](QMessageBox* box) {
+    message = box->text();
+    hint = box->informativeText();
+    box->accept();
+  });
+  OpenThroughDialog(path);
+  QCOMPARE(message, QString("No games found in %1.").arg(QDir::toNativeSeparators(path)));
+  QVERIFY2(hint.contains("game server"), qPrintable(hint));
+  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
+  ExpectStartState(shell_->window());
+
+  OpenThroughDialog(Write("good.log", Game("mp_good", 2)));
+  QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
 }
 
 void TestAppShell::restartThenSecondLog() {
@@ -313,12 +332,12 @@ void TestAppShell::restartThenSecondLog() {
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
   ExpectStartState(w);
-  QCOMPARE(w->tables.VersionText, std::string("0.84"));
-  QCOMPARE(QString::fromStdString(w->tables.AppPath), QCoreApplication::applicationDirPath());
+  QCOMPARE(shell_->session().VersionText, std::string("0.84"));
+  QCOMPARE(QString::fromStdString(shell_->session().AppPath), QCoreApplication::applicationDirPath());
   QVERIFY(!w->DefaultLevelshot.isNull());
 
   OpenThroughDialog(Write("second.log", Game("mp_second", 2, 1)));
-  QCOMPARE(w->tables.GameCount, 1);
+  QCOMPARE(shell_->session().tables.GameCount, 1);
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
   QCOMPARE(w->lblSoubor->text(), QString("second.log"));
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_second"));
@@ -373,7 +392,7 @@ void TestAppShell::restartDuringPass() {
   // Deleted only once control is back in the event loop.
   QVERIFY(old);
   QVERIFY(old->isHidden());
-  QVERIFY(old->tables.GameCount < 10);  // stopped at once, not at the end
+  QVERIFY(shell_->bytesReadByLastPass() < 1000);  // stopped at once, not at the end
   QVERIFY(!old->lblHra->isVisibleTo(old));  // the abandoned pass shows nothing
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -392,7 +411,7 @@ void TestAppShell::closeDuringPass() {
   QVERIFY(!shell_->analysing());
   QVERIFY(old);
   QVERIFY(!old->isVisible());
-  QVERIFY(old->tables.GameCount < 10);
+  QVERIFY(shell_->bytesReadByLastPass() < 1000);
   QVERIFY(!old->lblHra->isVisibleTo(old));
   QTRY_VERIFY(old.isNull());
 }
@@ -403,6 +422,7 @@ void TestAppShell::unreadableFile_data() {
   QTest::newRow("directory") << "directory" << "Is a directory";
   QTest::newRow("vanished") << "vanished" << "No such file or directory";
   QTest::newRow("no permission") << "no permission" << "Permission denied";
+  QTest::newRow("a pipe") << "pipe" << "not a regular file";
 }
 
 void TestAppShell::unreadableFile() {
@@ -415,6 +435,11 @@ void TestAppShell::unreadableFile() {
   } else if (kind == "vanished") {
     path = Write("vanished.log", Game("mp_gone", 2));
     QVERIFY(QFile::remove(path));
+  } else if (kind == "pipe") {
+    // Opening a pipe for reading would wait for a writer, and reading it
+    // for its end: the window must not.
+    path = dir_.filePath("pipe.log");
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
   } else {
     if (geteuid() == 0) QSKIP("root reads a file whatever its permissions");
     path = Write("locked.log", Game("mp_locked", 2));
@@ -458,10 +483,28 @@ void TestAppShell::droppedLogOpens() {
   QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
   QCOMPARE(w->lblSoubor->text(), QString("dropped.log"));
 
-  // One log per window: with the open button gone, a drop is refused.
-  QVERIFY(!drop(Write("another.log", Game("mp_c", 2))));
-  QTest::qWait(20);
+  // On a window that shows a log, a drop asks first: No keeps the log.
+  const QString another = Write("another.log", Game("mp_c", 2) + Game("mp_d", 2) + Game("mp_e", 2));
+  QString question;
+  {
+    MessageBoxAnswer answer([&](QMessageBox* box) {
+      question = box->text();
+      box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(drop(another));
+    QTRY_COMPARE(answer.answered(), 1);
+  }
+  QCOMPARE(question, QString("Open %1 instead?").arg(QDir::toNativeSeparators(another)));
+  QCOMPARE(shell_->window(), w);
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
+
+  // Yes starts over with the dropped log, as a restart and an open would.
+  MessageBoxAnswer yes([&](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QVERIFY(drop(another));
+  QTRY_VERIFY(shell_->window() != w);
+  QTRY_COMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/3"));
+  QCOMPARE(shell_->window()->lblSoubor->text(), QString("another.log"));
+  QVERIFY(!Visible(shell_->window()->cmdOpenFile));
 }
 
 void TestAppShell::realLog() {

@@ -77,6 +77,9 @@ check_tree() {
     done
   fi
 
+  # The readme the map-picture placeholder points to, beside the program.
+  grep -q 'levelshots' "$root/$appdir/readme.txt" 2>/dev/null || fail "$appdir/readme.txt missing"
+
   # Manual pages: compressed and intact, or plain.
   for page in fragtally fragtally-report; do
     man="$root/share/man/man1/$page.1"

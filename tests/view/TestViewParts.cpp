@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "Fonts.h"
+#include "NameEncoding.h"
 #include "ImageView.h"
 #include "PictureButton.h"
 #include "Shape.h"

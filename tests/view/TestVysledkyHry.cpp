@@ -1,6 +1,7 @@
 // The results view: what the window shows for a game, checked against the
 // analysis core's results for the same small logs.
 
+#include <QAccessible>
 #include <QDir>
 #include <QLocale>
 #include <QImage>
@@ -10,8 +11,8 @@
 #include <string>
 
 #include "AnalyzeLog.h"
-#include "Fonts.h"
 #include "GameResults.h"
+#include "NameEncoding.h"
 #include "frmMain.h"
 
 namespace {
@@ -45,6 +46,8 @@ class TestVysledkyHry : public QObject {
   void gameWithoutEnd();
   void levelshots();
   void fileNameOfTheLog();
+  void weaponToolTips();
+  void encodingOfTheNames();
   void everyGameOfTheRealLogs();
 
  private:
@@ -52,13 +55,18 @@ class TestVysledkyHry : public QObject {
   bool Visible(QWidget* w) const { return w->isVisibleTo(window_.get()); }
 
   std::unique_ptr<frmMain> window_;
+  // What the program shell would hand the view.
+  fragtally::GameTables tables_;
+  ShownGame shown_;
   QTemporaryDir dir_;
 };
 
 void TestVysledkyHry::init() {
   window_ = std::make_unique<frmMain>();
   window_->DefaultLevelshot = window_->imgLevelshot->picture();
-  window_->tables.AppPath = dir_.path().toStdString();
+  tables_ = fragtally::GameTables();
+  shown_ = ShownGame();
+  shown_.tables = &tables_;
 }
 
 void TestVysledkyHry::Open(const std::string& log) {
@@ -67,10 +75,10 @@ void TestVysledkyHry::Open(const std::string& log) {
   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(log.data(), static_cast<qint64>(log.size()));
   file.close();
-  window_->tables.LogPath = path.toStdString();
-  fragtally::AnalyzeLog(window_->tables, log, static_cast<int64_t>(log.size()));
-  window_->tables.CurrentGame = 1;
-  window_->VysledkyHry();
+  shown_.logFileName = QFileInfo(path).fileName();
+  fragtally::AnalyzeLog(tables_, log, static_cast<int64_t>(log.size()));
+  shown_.CurrentGame = 1;
+  window_->VysledkyHry(shown_);
 }
 
 void TestVysledkyHry::showsTheCoreResults() {
@@ -78,8 +86,7 @@ void TestVysledkyHry::showsTheCoreResults() {
   log.insert(log.find("  9:55"), Kill(2, 0) + Kill(2, 0) + Kill(0, 1) + Kill(1, 1));
   Open(log);
   frmMain& w = *window_;
-  fragtally::GameTables copy = w.tables;
-  const fragtally::GameView view = fragtally::ComputeGameResults(copy, 1, "games_mp.log", '.').view;
+  const fragtally::GameView view = fragtally::ComputeGameResults(tables_, 1, "games_mp.log", '.').view;
 
   QCOMPARE(w.lblSouborL->text(), QString("LOG FILE:"));
   QCOMPARE(w.lblSoubor->text(), QString("games_mp.log"));
@@ -131,8 +138,8 @@ void TestVysledkyHry::navigationButtons() {
   std::string log;
   for (int i = 0; i < games; ++i) log += Game("dm", 2);
   Open(log);
-  window_->tables.CurrentGame = current;
-  window_->VysledkyHry();
+  shown_.CurrentGame = current;
+  window_->VysledkyHry(shown_);
   QCOMPARE(Visible(window_->cmdHraPred), previous);
   QCOMPARE(Visible(window_->cmdHraDalsi), next);
   QCOMPARE(window_->lblHra->text(), QString("Games in log: %1/%2").arg(current).arg(games));
@@ -183,8 +190,8 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
   const QString oldName = w.txtJmeno(10)->text();
   QCOMPARE(w.lblFragy(32 * 9 + 1)->text(), QString("1"));
 
-  w.tables.CurrentGame = 2;
-  w.VysledkyHry();
+  shown_.CurrentGame = 2;
+  w.VysledkyHry(shown_);
   for (int r = 1; r <= 32; ++r) {
     QCOMPARE(Visible(w.txtJmeno(r)), r <= 3);
     QCOMPARE(Visible(w.txtFPM(r)), r <= 3);
@@ -197,8 +204,8 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
   QCOMPARE(w.txtJmeno(10)->text(), oldName);  // hidden rows keep their texts
 
   // A game without players hides the table, but the panel behind it stays.
-  w.tables.CurrentGame = 3;
-  w.VysledkyHry();
+  shown_.CurrentGame = 3;
+  w.VysledkyHry(shown_);
   QVERIFY(Visible(w.shpPozadi));
   QVERIFY(!Visible(w.lblJmeno));
   QCOMPARE(w.lblJmeno->text(), QString(" ID Name"));
@@ -240,7 +247,7 @@ void TestVysledkyHry::levelshots() {
                           Game("dm", 1, "MP_Quarry") + Game("dm", 1, "broken");
 
   // Without the folder the picture is left alone.
-  w.tables.LevelshotsFound = false;
+  shown_.levelshotFolders.clear();
   Open(log);
   QCOMPARE(picture().cacheKey(), w.DefaultLevelshot.cacheKey());
 
@@ -259,7 +266,7 @@ void TestVysledkyHry::levelshots() {
   outside.fill(Qt::red);
   QVERIFY(outside.save(dir_.filePath("escape.jpg")));
 
-  w.tables.LevelshotsFound = true;
+  shown_.levelshotFolders = {folder};
   struct Step {
     int game;
     QSize size;  // of the picture shown; the default placeholder is 150 x 80
@@ -267,8 +274,8 @@ void TestVysledkyHry::levelshots() {
       {1, {64, 32}}, {2, {150, 80}}, {1, {64, 32}}, {3, {150, 80}}, {4, {40, 40}}, {5, {150, 80}},
   };
   for (const Step& step : steps) {
-    w.tables.CurrentGame = step.game;
-    w.VysledkyHry();
+    shown_.CurrentGame = step.game;
+    w.VysledkyHry(shown_);
     QCOMPARE(picture().size(), step.size);
     QCOMPARE(w.imgLevelshot->size(), QSize(152, 82));
   }
@@ -277,9 +284,84 @@ void TestVysledkyHry::levelshots() {
 void TestVysledkyHry::fileNameOfTheLog() {
   Open(Game("dm", 1));
   QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
-  QFile::remove(QString::fromStdString(window_->tables.LogPath));
-  window_->VysledkyHry();
-  QCOMPARE(window_->lblSoubor->text(), QString());  // no file there any more
+  // The name is the one the log had when it was opened: a file renamed or
+  // removed since keeps it.
+  QVERIFY(QFile::rename(dir_.filePath("games_mp.log"), dir_.filePath("renamed.log")));
+  window_->VysledkyHry(shown_);
+  QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
+}
+
+void TestVysledkyHry::weaponToolTips() {
+  const std::string kill = "  4:00 K;0;%V;%T;V;0;%A;allies;A;%W;10;%M;%H\n";
+  auto line = [&](int victim, int attacker, const char* weapon, const char* hit = "torso_upper",
+                  const char* means = "MOD_RIFLE_BULLET", const char* victimTeam = "axis") {
+    std::string l = kill;
+    for (auto [key, value] : {std::pair{std::string("%V"), std::to_string(victim)},
+                              std::pair{std::string("%T"), std::string(victimTeam)},
+                              std::pair{std::string("%A"), std::to_string(attacker)},
+                              std::pair{std::string("%W"), std::string(weapon)},
+                              std::pair{std::string("%M"), std::string(means)},
+                              std::pair{std::string("%H"), std::string(hit)}}) {
+      l.replace(l.find(key), key.size(), value);
+    }
+    return l;
+  };
+  Open("  3:07 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n"
+       "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
+       line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
+       line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
+       line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
+  frmMain& w = *window_;
+  // Cells: who killed whom how often, the most used weapon first.
+  QCOMPARE(w.lblFragy(2)->toolTip(), QString("RedFox killed Marta 3 times: kar98k_mp 2, mp44_mp 1"));
+  QCOMPARE(w.lblFragy(3)->toolTip(), QString("RedFox killed <b>Bold</b> 1 time: mp44_mp 1"));
+  QCOMPARE(w.lblFragy(2 * 32 + 1)->toolTip(), QString("<b>Bold</b> killed RedFox 1 time: grenade 1"));
+  QCOMPARE(w.lblFragy(1)->toolTip(), QString());  // no count, no tool tip
+  QCOMPARE(w.lblFragy(3 * 32 + 1)->toolTip(), QString());  // a row past the players
+  // Kills box: weapons, headshots (by hit location or by means), team kills.
+  QCOMPARE(w.txtKills(1)->toolTip(), QString("Weapons: kar98k_mp 2, mp44_mp 2\nHeadshots: 2\nTeam kills: 1"));
+  QCOMPARE(w.txtKills(2)->toolTip(), QString());
+  // Deaths box: suicides and falls are deaths too.
+  QCOMPARE(w.txtDeaths(2)->toolTip(), QString("Killed by: kar98k_mp 2, mp44_mp 1, none 1"));
+  QCOMPARE(w.txtDeaths(3)->toolTip(), QString("Killed by: grenade 1, mp44_mp 1"));
+  // Column numbers: the name of the column's player.
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString("RedFox"));
+  QCOMPARE(w.lblHrac(3)->toolTip(), QString("<b>Bold</b>"));
+  QCOMPARE(w.lblHrac(4)->toolTip(), QString());
+  // The design's own tool tips are as they were.
+  QCOMPARE(w.lblKills->toolTip(), QString("Kills (without suicides and deaths by fall)"));
+  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~ 9:55 (00:06:46)"));
+
+  // A screen reader reads the tool tip as the description; the name stays
+  // what the eye sees.
+  QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(w.lblFragy(2));
+  QCOMPARE(cell->text(QAccessible::Name), QString("3"));
+  QCOMPARE(cell->text(QAccessible::Description), w.lblFragy(2)->toolTip());
+  QAccessibleInterface* column = QAccessible::queryAccessibleInterface(w.lblHrac(3));
+  QCOMPARE(column->text(QAccessible::Name), QString("3"));
+  QCOMPARE(column->text(QAccessible::Description), QString("<b>Bold</b>"));
+  QAccessibleInterface* kills = QAccessible::queryAccessibleInterface(w.txtKills(1));
+  QCOMPARE(kills->text(QAccessible::Value), QString("4"));
+  QCOMPARE(kills->text(QAccessible::Description), w.txtKills(1)->toolTip());
+
+  // The next game leaves no tool tip of this one behind.
+  shown_.CurrentGame = 2;
+  w.VysledkyHry(shown_);
+  QCOMPARE(w.lblFragy(2)->toolTip(), QString());
+  QCOMPARE(w.lblHrac(3)->toolTip(), QString());
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString("P0"));
+}
+
+void TestVysledkyHry::encodingOfTheNames() {
+  Open("  0:00 InitGame: \\g_gametype\\dm\\gamename\\\xC0\xF0\xE5\xED\xE0\\mapname\\m\\\n"
+       "  0:00 J;0;1;\xD7\xE5\xEB\xF1\xE8\n  5:00 ShutdownGame:\n");
+  frmMain& w = *window_;
+  QCOMPARE(w.txtJmeno(1)->text(), QString::fromUtf8(" 01 ×ĺëńč"));
+  shown_.encoding = NameEncoding::Windows1251;
+  w.VysledkyHry(shown_);
+  QCOMPARE(w.txtJmeno(1)->text(), QString::fromUtf8(" 01 Челси"));
+  QCOMPARE(w.lblGameInfo->text(), QString::fromUtf8("GAME: Арена (Deathmatch)"));
+  QCOMPARE(w.lblHrac(1)->toolTip(), QString::fromUtf8("Челси"));
 }
 
 void TestVysledkyHry::everyGameOfTheRealLogs() {
@@ -291,16 +373,18 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
     const QByteArray bytes = file.readAll();
     window_ = std::make_unique<frmMain>();
     frmMain& w = *window_;
-    w.tables.LogPath = real.filePath(name).toStdString();
-    fragtally::AnalyzeLog(w.tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+    fragtally::GameTables tables;
+    ShownGame shown;
+    shown.tables = &tables;
+    shown.logFileName = name;
+    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
                           bytes.size());
-    QVERIFY2(w.tables.GameCount > 0, qPrintable(name));
-    fragtally::GameTables copy = w.tables;
-    for (int64_t g = 1; g <= w.tables.GameCount; ++g) {
-      w.tables.CurrentGame = g;
-      w.VysledkyHry();
+    QVERIFY2(tables.GameCount > 0, qPrintable(name));
+    for (int64_t g = 1; g <= tables.GameCount; ++g) {
+      shown.CurrentGame = g;
+      w.VysledkyHry(shown);
       const fragtally::GameView view =
-          fragtally::ComputeGameResults(copy, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
+          fragtally::ComputeGameResults(tables, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);

@@ -1,0 +1,101 @@
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <algorithm>
+
+#include "fragtally/version.h"
+
+namespace {
+
+QString EncodingNames() {
+  QStringList names;
+  for (const NameEncodingInfo& info : NameEncodings()) names.append(QString::fromLatin1(info.name));
+  return names.join(QStringLiteral(", "));
+}
+
+// The options QApplication takes out of the arguments itself.
+bool IsToolkitOption(const QString& name) {
+  static const QStringList options = {
+      QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+      QStringLiteral("plugin"),       QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+      QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),            QStringLiteral("session"),
+      QStringLiteral("display"),      QStringLiteral("geometry"),           QStringLiteral("style"),
+      QStringLiteral("stylesheet"),   QStringLiteral("widgetcount"),        QStringLiteral("qmljsdebugger"),
+      QStringLiteral("nograb"),       QStringLiteral("dograb"),             QStringLiteral("visual"),
+      QStringLiteral("ncols"),        QStringLiteral("cmap"),               QStringLiteral("name"),
+      QStringLiteral("title")};
+  return options.contains(name.section(QLatin1Char('='), 0, 0));
+}
+
+}  // namespace
+
+QString UsageLine() { return QStringLiteral("usage: fragtally [--encoding NAME] [LOG]\n"); }
+
+QString HelpText() {
+  return UsageLine() + QStringLiteral(
+                           "\n"
+                           "Shows the games of a game server log one at a time: the players with their\n"
+                           "kills, deaths and scores, and who killed whom.\n"
+                           "\n"
+                           "  LOG              a log to open at start (plain text or gzip)\n"
+                           "  --encoding NAME  the character set of the names in the log, for this run\n"
+                           "                   only: WINDOWS-1250 (the default), WINDOWS-1251,\n"
+                           "                   WINDOWS-1252, WINDOWS-1253, WINDOWS-1254, WINDOWS-1257\n"
+                           "                   or UTF-8\n"
+                           "  -h, --help       show this help and exit\n"
+                           "  --version        show the version and exit\n"
+                           "\n"
+                           "Keys, the context menu and the settings are described in fragtally(1);\n"
+                           "F1 in the window lists the keys.\n");
+}
+
+QString VersionLine() { return QStringLiteral("fragtally ") + QLatin1String(fragtally::version::kFull) + '\n'; }
+
+CommandLine ParseCommandLine(const QStringList& args) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringLiteral("version"));
+  const QCommandLineOption encoding(QStringLiteral("encoding"), QString(), QStringLiteral("NAME"));
+  parser.addOptions({help, version, encoding});
+
+  CommandLine result;
+  const auto fail = [&result](const QString& why) {
+    result.action = CommandLine::Action::UsageError;
+    result.error = why;
+    return result;
+  };
+  const bool parsed = parser.parse(args);
+  // Help and version win over anything else given with them.
+  if (parser.isSet(help)) {
+    result.action = CommandLine::Action::Help;
+    return result;
+  }
+  if (parser.isSet(version)) {
+    result.action = CommandLine::Action::Version;
+    return result;
+  }
+  if (!parsed) {
+    const QStringList unknown = parser.unknownOptionNames();
+    result.toolkitOptions = !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(), IsToolkitOption);
+    return fail(parser.errorText());
+  }
+
+  if (parser.isSet(encoding)) {
+    const QStringList values = parser.values(encoding);
+    if (values.size() > 1) return fail(QStringLiteral("--encoding can be given once"));
+    result.encoding = NameEncodingFromName(values.first());
+    if (!result.encoding) {
+      return fail(QStringLiteral("unknown encoding '%1' (known: %2)").arg(values.first(), EncodingNames()));
+    }
+  }
+  const QStringList logs = parser.positionalArguments();
+  if (logs.size() > 1) return fail(QStringLiteral("only one log file can be given"));
+  if (!logs.isEmpty()) {
+    if (logs.first().isEmpty()) return fail(QStringLiteral("the log file name is empty"));
+    result.logPath = logs.first();
+  }
+  return result;
+}

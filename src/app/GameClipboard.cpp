@@ -1,0 +1,96 @@
+#include "GameClipboard.h"
+
+#include <QBuffer>
+
+#include <string>
+#include <vector>
+
+#include "TextBlock.h"
+
+namespace {
+
+// The report writes control characters of names as escapes; the HTML
+// cannot show them either.
+QString Cell(const QString& text, const char* tag = "td", int span = 1, bool right = false) {
+  QString cell = QLatin1Char('<') + QLatin1String(tag);
+  if (span > 1) cell += QStringLiteral(" colspan=\"%1\"").arg(span);
+  if (right) cell += QStringLiteral(" align=\"right\"");
+  cell += QLatin1Char('>');
+  QString escaped = text.toHtmlEscaped();
+  for (QChar& c : escaped) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(0xFFFD);
+  }
+  cell += escaped + QStringLiteral("</") + QLatin1String(tag) + QLatin1Char('>');
+  return cell;
+}
+
+}  // namespace
+
+QString GameText(const fragtally::GameResults& game, NameEncoding encoding, char decimalSeparator) {
+  const fragtally::report::DecodeFunction decode = [encoding](std::string_view bytes) {
+    return FromLogBytes(bytes, encoding).toStdString();
+  };
+  return QString::fromStdString(fragtally::report::GameTextBlock(game, decode, decimalSeparator));
+}
+
+QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, const QString& logFileName,
+                 char decimalSeparator) {
+  const auto text = [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
+  const fragtally::GameView& view = game.view;
+  const auto& rows = view.rows;
+  const int matrixColumns = view.show_table ? static_cast<int>(rows.size()) : 0;
+  // ID, name, kills, deaths, score, frags per minute, then the matrix.
+  const int columns = 6 + matrixColumns;
+
+  // A whole document with its character set: some programs read the
+  // clipboard's HTML as Latin-1 otherwise.
+  QString html = QStringLiteral(
+      "<html><head><meta charset=\"utf-8\"></head><body>\n"
+      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n");
+  html += QStringLiteral("<tr>") + Cell(text(view.games), "th", columns) + QStringLiteral("</tr>\n");
+  const auto headerLine = [&](const QString& caption, const QString& value) {
+    html += QStringLiteral("<tr>") + Cell(caption, "th") + Cell(value, "td", columns - 1) + QStringLiteral("</tr>\n");
+  };
+  headerLine(QStringLiteral("LOG FILE:"), logFileName);
+  headerLine(QStringLiteral("GAME:"),
+             text(game.game_name) + QStringLiteral(" (") + text(game.game_type_name) + QLatin1Char(')'));
+  headerLine(QStringLiteral("MAPNAME:"), text(view.map_name));
+  headerLine(QStringLiteral("PLAYERS #:"), text(view.players));
+  headerLine(QStringLiteral("TIME:"), text(view.time));
+
+  if (!game.players.empty()) {
+    html += QStringLiteral("<tr>");
+    for (const char* caption : {"ID", "Name", "Kills", "Deaths", "Score", "F/min."}) {
+      html += Cell(QString::fromLatin1(caption), "th");
+    }
+    for (int v = 1; v <= matrixColumns; ++v) html += Cell(QString::number(v), "th");
+    html += QStringLiteral("</tr>\n");
+    for (const fragtally::PlayerResult& p : game.players) {
+      // The texts of the window's row; players beyond its 32 rows get the
+      // same texts, as in the report.
+      const fragtally::RowView row =
+          view.show_table ? rows[static_cast<size_t>(p.slot - 1)] : fragtally::PlayerRowTexts(p, decimalSeparator);
+      html += QStringLiteral("<tr>");
+      html += Cell(QString::number(p.slot), "td", 1, true);
+      html += Cell(text(p.display_name));
+      html += Cell(QString::fromStdString(row.kills), "td", 1, true);
+      html += Cell(QString::fromStdString(row.deaths), "td", 1, true);
+      html += Cell(QString::fromStdString(row.score), "td", 1, true);
+      html += Cell(QString::fromStdString(row.fpm), "td", 1, true);
+      for (int v = 1; v <= matrixColumns; ++v) {
+        html += Cell(QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]), "td", 1, true);
+      }
+      html += QStringLiteral("</tr>\n");
+    }
+  }
+  html += QStringLiteral("</table>\n</body></html>\n");
+  return html;
+}
+
+QByteArray PngBytes(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}

@@ -1,0 +1,204 @@
+// Ctrl+C: the shown game as the block fragtally-report prints for it and as
+// an HTML table; Ctrl+Shift+C: a picture of the window.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "AppShell.h"
+#include "AppTestSupport.h"
+#include "Funkce.h"
+#include "Report.h"
+#include "Settings.h"
+#include "frmMain.h"
+
+namespace {
+
+const QString kDashes = QString(60, QLatin1Char('-'));
+
+// Names that need care: colour codes, markup, an ampersand, a control
+// character, and letters outside ASCII (Windows-1250 bytes).
+std::string TrickyGame() {
+  return "  0:00 InitGame: \\g_gametype\\tdm\\gamename\\Arena <1>\\mapname\\mp_a&b\\\n"
+         "  0:01 J;0;1;^1Red^7Fox\n"
+         "  0:02 J;0;2;<b>Bold</b>\n"
+         "  0:03 J;0;3;A&B\tC\n"
+         "  0:04 J;0;4;Dvo\xF8\xE1k\n"
+         "  1:00 K;0;2;a;V;0;1;b;A;kar98k_mp;10;MOD_RIFLE_BULLET;head\n"
+         "  1:10 K;0;2;a;V;0;1;b;A;kar98k_mp;10;MOD_RIFLE_BULLET;torso\n"
+         "  1:20 K;0;4;a;V;0;3;b;A;mp44_mp;10;MOD_RIFLE_BULLET;torso\n"
+         "  1:30 K;0;1;a;V;0;4;b;A;mp44_mp;10;MOD_RIFLE_BULLET;torso\n"
+         "  9:00 ShutdownGame:\n";
+}
+
+std::string CrowdedGame() {
+  std::string log = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\mp_big\\\n";
+  for (int id = 0; id < 40; ++id) log += "  0:01 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
+  log += "  0:30 K;0;5;a;V;0;39;b;A;gun;10;MOD_RIFLE;head\n";
+  return log + "  5:00 ShutdownGame:\n";
+}
+
+// Game g's block as fragtally-report prints it, from its dashed line on.
+QString ReportBlock(const QString& path, const char* encoding, int64_t g) {
+  std::ostringstream out, err;
+  fragtally::report::RunReport({"--encoding", encoding, path.toStdString()}, out, err, DecimalSeparator());
+  const QStringList parts = QString::fromStdString(out.str()).split(QLatin1Char('\n') + kDashes + QLatin1Char('\n'));
+  if (g < 1 || g >= parts.size()) return {};
+  return kDashes + QLatin1Char('\n') + parts.at(static_cast<qsizetype>(g));
+}
+
+}  // namespace
+
+class TestCopy : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void textIsTheReportsBlock_data();
+  void textIsTheReportsBlock();
+  void textOfARealGame();
+  void htmlIsATable();
+  void pictureOfTheWindow();
+
+ private:
+  void Open(const QString& path);
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  QTemporaryDir dir_;
+  QString log_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<AppShell> shell_;
+};
+
+void TestCopy::initTestCase() {
+  QVERIFY(dir_.isValid());
+  log_ = dir_.filePath("copy.log");
+  QVERIFY(test::WriteFile(log_, TrickyGame() + CrowdedGame() + test::Game("mp_empty", 0) + test::Game("mp_c", 6, 40)));
+}
+
+void TestCopy::init() {
+  QFile::remove(dir_.filePath("settings.conf"));
+  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
+  settings_->setFollow(false);
+  shell_ = std::make_unique<AppShell>(settings_.get());
+  shell_->Start();
+  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
+}
+
+void TestCopy::cleanup() {
+  shell_.reset();
+  settings_.reset();
+  SetOpenDialogForTesting({});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestCopy::Open(const QString& path) {
+  SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+}
+
+void TestCopy::Key(int key, Qt::KeyboardModifiers modifiers) {
+  QApplication::setActiveWindow(shell_->window());
+  QTest::keyClick(shell_->window(), static_cast<Qt::Key>(key), modifiers);
+  QCoreApplication::processEvents();
+}
+
+void TestCopy::textIsTheReportsBlock_data() {
+  QTest::addColumn<int>("game");
+  QTest::newRow("names that need care") << 1;
+  QTest::newRow("more than 32 players") << 2;
+  QTest::newRow("no players") << 3;
+  QTest::newRow("kill matrix") << 4;
+}
+
+void TestCopy::textIsTheReportsBlock() {
+  QFETCH(int, game);
+  Open(log_);
+  shell_->GoToGame(game);
+  QApplication::clipboard()->clear();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QApplication::clipboard()->mimeData()->text();
+  QVERIFY(copied.startsWith(kDashes + QStringLiteral("\nGames in log: %1/4\n").arg(game)));
+  QCOMPARE(copied, ReportBlock(log_, "WINDOWS-1250", game));
+}
+
+void TestCopy::textOfARealGame() {
+  // The 509-game log's names are Cyrillic; decoded by the window's own
+  // table, they must read as iconv reads them for the report.
+  const QString path = QStringLiteral(FRAGTALLY_REAL_LOGS "/public-server-509-games-crlf-cp1251.log");
+  if (!QFile::exists(path)) QSKIP("real logs not available");
+  shell_->SetEncodingForThisRun(NameEncoding::Windows1251);
+  Open(path);
+  shell_->GoToGame(17);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString copied = QApplication::clipboard()->mimeData()->text();
+  QVERIFY(copied.contains(QString::fromUtf8(" 05 Челси")));
+  QCOMPARE(copied, ReportBlock(path, "WINDOWS-1251", 17));
+}
+
+void TestCopy::htmlIsATable() {
+  Open(log_);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString html = QApplication::clipboard()->mimeData()->html();
+  QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+  QCOMPARE(html.count(QStringLiteral("<table")), 1);
+  // The game number, five header lines, the column captions, four players.
+  QCOMPARE(html.count(QStringLiteral("<tr>")), 1 + 5 + 1 + 4);
+  const int columns = 6 + 4;  // ID, name, kills, deaths, score, F/min., then the matrix
+  for (const QString& row : {
+           QStringLiteral("<tr><th colspan=\"%1\">Games in log: 1/4</th></tr>").arg(columns),
+           QStringLiteral("<tr><th>LOG FILE:</th><td colspan=\"%1\">copy.log</td></tr>").arg(columns - 1),
+           QStringLiteral("<tr><th>GAME:</th><td colspan=\"%1\">Arena &lt;1&gt; (Team Deathmatch)</td></tr>")
+               .arg(columns - 1),
+           QStringLiteral("<tr><th>MAPNAME:</th><td colspan=\"%1\">mp_a&amp;b</td></tr>").arg(columns - 1),
+           QStringLiteral("<tr><th>PLAYERS #:</th><td colspan=\"%1\">4</td></tr>").arg(columns - 1),
+           QStringLiteral("<tr><th>ID</th><th>Name</th><th>Kills</th><th>Deaths</th><th>Score</th><th>F/min.</th>"
+                          "<th>1</th><th>2</th><th>3</th><th>4</th></tr>"),
+           // Row 1 killed slot 2 twice; the texts are those of the window's row.
+           QStringLiteral("<tr><td align=\"right\">1</td><td>RedFox</td><td align=\"right\">2</td>"
+                          "<td align=\"right\">1</td><td align=\"right\">+1</td><td align=\"right\">%1</td>"
+                          "<td align=\"right\"></td><td align=\"right\">2</td><td align=\"right\"></td>"
+                          "<td align=\"right\"></td></tr>")
+               .arg(shell_->window()->txtFPM(1)->text()),
+           QStringLiteral("<td>&lt;b&gt;Bold&lt;/b&gt;</td>"),
+           QString::fromUtf8("<td>A&amp;B\uFFFDC</td>"),  // no control characters in a cell
+           QString::fromUtf8("<td>Dvořák</td>"),
+       }) {
+    QVERIFY2(html.contains(row), qPrintable(row + QStringLiteral("\nnot in\n") + html));
+  }
+
+  // More than 32 players: every player, and no matrix, as the window.
+  shell_->GoToGame(2);
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const QString crowded = QApplication::clipboard()->mimeData()->html();
+  QCOMPARE(crowded.count(QStringLiteral("<tr>")), 1 + 5 + 1 + 40);
+  QVERIFY(crowded.contains(QStringLiteral("<td>P39</td>")));
+  QVERIFY(!crowded.contains(QStringLiteral("<th>1</th>")));
+}
+
+void TestCopy::pictureOfTheWindow() {
+  Open(log_);
+  Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  QVERIFY(mime->hasImage());
+  const QImage picture = qvariant_cast<QImage>(mime->imageData());
+  QCOMPARE(picture.size(), shell_->window()->size() * shell_->window()->devicePixelRatio());
+  QVERIFY(mime->data(QStringLiteral("image/png")).startsWith("\x89PNG\r\n\x1a\n"));
+  QImage fromPng;
+  QVERIFY(fromPng.loadFromData(mime->data(QStringLiteral("image/png")), "PNG"));
+  QCOMPARE(fromPng.size(), picture.size());
+  // The picture is the window as shown: the first row's name is in it.
+  QCOMPARE(picture.pixelColor(10, 115), QColor(224, 224, 224));  // row 1's light grey
+}
+
+QTEST_MAIN(TestCopy)
+#include "TestCopy.moc"

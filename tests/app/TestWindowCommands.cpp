@@ -1,0 +1,513 @@
+// The keys, the mouse wheel and the context menu of the window, the name
+// encoding, the recent logs and the open dialog's folder: each command acts
+// only where its button would.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+#include "AppShell.h"
+#include "AppTestSupport.h"
+#include "Funkce.h"
+#include "Settings.h"
+#include "frmMain.h"
+
+namespace {
+
+// 25 games; games 3, 4 and 5 and 20 to 24 have no players.
+std::string TwentyFiveGames() {
+  std::string log;
+  for (int g = 1; g <= 25; ++g) {
+    const bool empty = (g >= 3 && g <= 5) || (g >= 20 && g <= 24);
+    log += test::Game("mp_" + std::to_string(g), empty ? 0 : 2);
+  }
+  return log;
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text().section(QLatin1Char('\t'), 0, 0) == text) return action;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class TestWindowCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void keysStepAsTheButtonsDo_data();
+  void keysStepAsTheButtonsDo();
+  void keysBeforeALog();
+  void heldKeyDrawsTheLatestGame();
+  void textBoxKeepsItsKeys();
+  void wheelStepsAGamePerNotch();
+  void goToGameAsksForANumber();
+  void escapeStopsAPass();
+  void contextMenuListsTheCommands();
+  void rightClickOnATextBoxOpensTheMenu();
+  void encodingRedrawsAndIsKept();
+  void recentLogsKeepTheLastEight();
+  void dialogStartsInTheLastLogsFolder();
+  void levelshotsFromTheUsersFolderFirst();
+  void keyList();
+
+ private:
+  QString Write(const QString& name, const std::string& text);
+  void Open(const QString& path);
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  int64_t Current() const { return shell_->session().CurrentGame; }
+
+  QTemporaryDir dir_;
+  QString bigLog_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<AppShell> shell_;
+  QString answer_;
+  QString dialogFolder_;
+  int dialogCalls_ = 0;
+};
+
+QString TestWindowCommands::Write(const QString& name, const std::string& text) {
+  const QString path = dir_.filePath(name);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return test::WriteFile(path, text) ? path : QString();
+}
+
+void TestWindowCommands::initTestCase() {
+  QVERIFY(dir_.isValid());
+  // The user's folders (map pictures) in a place of the tests' own.
+  QStandardPaths::setTestModeEnabled(true);
+  std::string big;
+  while (big.size() < (6u << 20)) big += test::Game("mp_big", 30, 2000);
+  bigLog_ = Write("big.log", big);
+}
+
+void TestWindowCommands::init() {
+  QFile::remove(dir_.filePath("settings.conf"));
+  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
+  settings_->setFollow(false);
+  dialogCalls_ = 0;
+  SetOpenDialogForTesting([this](QWidget*, const QString&, const QString& folder, const QString&) {
+    ++dialogCalls_;
+    dialogFolder_ = folder;
+    return answer_;
+  });
+  shell_ = std::make_unique<AppShell>(settings_.get());
+  shell_->Start();
+  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
+  QApplication::setActiveWindow(shell_->window());
+}
+
+void TestWindowCommands::cleanup() {
+  shell_.reset();
+  settings_.reset();
+  SetOpenDialogForTesting({});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWindowCommands::Open(const QString& path) {
+  answer_ = path;
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+  answer_.clear();
+}
+
+void TestWindowCommands::Key(int key, Qt::KeyboardModifiers modifiers) {
+  // Keys go to the active window; a dialog that just closed may have left
+  // none active.
+  QApplication::setActiveWindow(shell_->window());
+  QTest::keyClick(shell_->window(), static_cast<Qt::Key>(key), modifiers);
+  QCoreApplication::processEvents();
+}
+
+void TestWindowCommands::keysStepAsTheButtonsDo_data() {
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<int>("to");
+  const int none = Qt::NoModifier;
+  const int ctrl = Qt::ControlModifier;
+  QTest::newRow("right") << 1 << int(Qt::Key_Right) << none << 2;
+  QTest::newRow("right at the last game") << 25 << int(Qt::Key_Right) << none << 25;
+  QTest::newRow("left") << 2 << int(Qt::Key_Left) << none << 1;
+  QTest::newRow("left at the first game") << 1 << int(Qt::Key_Left) << none << 1;
+  QTest::newRow("backspace") << 3 << int(Qt::Key_Backspace) << none << 2;
+  QTest::newRow("home") << 7 << int(Qt::Key_Home) << none << 1;
+  QTest::newRow("end") << 7 << int(Qt::Key_End) << none << 25;
+  QTest::newRow("page down") << 3 << int(Qt::Key_PageDown) << none << 13;
+  QTest::newRow("page down stops at the end") << 20 << int(Qt::Key_PageDown) << none << 25;
+  QTest::newRow("page up") << 12 << int(Qt::Key_PageUp) << none << 2;
+  QTest::newRow("page up stops at the start") << 5 << int(Qt::Key_PageUp) << none << 1;
+  QTest::newRow("ctrl right skips empty games") << 2 << int(Qt::Key_Right) << ctrl << 6;
+  QTest::newRow("ctrl right to the last") << 19 << int(Qt::Key_Right) << ctrl << 25;
+  QTest::newRow("ctrl right, none left") << 25 << int(Qt::Key_Right) << ctrl << 25;
+  QTest::newRow("ctrl left skips empty games") << 6 << int(Qt::Key_Left) << ctrl << 2;
+  QTest::newRow("ctrl left from an empty game") << 22 << int(Qt::Key_Left) << ctrl << 19;
+  QTest::newRow("ctrl left, none left") << 1 << int(Qt::Key_Left) << ctrl << 1;
+  QTest::newRow("return with no open button") << 4 << int(Qt::Key_Return) << none << 4;
+}
+
+void TestWindowCommands::keysStepAsTheButtonsDo() {
+  QFETCH(int, from);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(int, to);
+  Open(Write("25.log", TwentyFiveGames()));
+  frmMain* w = shell_->window();
+  shell_->GoToGame(from);
+  QCoreApplication::processEvents();
+  QCOMPARE(Current(), from);
+  Key(key, Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(Current(), to);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: %1/25").arg(to));
+  QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_%1").arg(to));
+  QCOMPARE(w->cmdHraPred->isVisibleTo(w), to > 1);
+  QCOMPARE(w->cmdHraDalsi->isVisibleTo(w), to < 25);
+  QCOMPARE(dialogCalls_, 1);  // the open only
+}
+
+void TestWindowCommands::keysBeforeALog() {
+  frmMain* w = shell_->window();
+  for (int key : {int(Qt::Key_Right), int(Qt::Key_Left), int(Qt::Key_End), int(Qt::Key_PageDown),
+                  int(Qt::Key_Escape)}) {
+    Key(key);
+  }
+  Key(Qt::Key_Right, Qt::ControlModifier);
+  Key(Qt::Key_R, Qt::ControlModifier);  // no restart button yet
+  Key(Qt::Key_C, Qt::ControlModifier);  // no game to copy
+  QCOMPARE(shell_->window(), w);
+  QVERIFY(w->cmdOpenFile->isVisibleTo(w));
+  QVERIFY(!w->lblHra->isVisibleTo(w));
+  QCOMPARE(dialogCalls_, 0);
+
+  // The open button is there: Return and Ctrl+O open the dialog.
+  Key(Qt::Key_Return);
+  QCOMPARE(dialogCalls_, 1);
+  Key(Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(dialogCalls_, 2);
+  answer_ = Write("two.log", test::Game("mp_a", 2) + test::Game("mp_b", 2));
+  Key(Qt::Key_Enter);  // on the keypad
+  QCOMPARE(dialogCalls_, 3);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
+  // Once the log is open, the open keys have no button to stand for.
+  Key(Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(dialogCalls_, 3);
+
+  // Ctrl+R is the restart button.
+  Key(Qt::Key_R, Qt::ControlModifier);
+  QVERIFY(shell_->window() != w);
+  QVERIFY(shell_->window()->cmdOpenFile->isVisibleTo(shell_->window()));
+}
+
+void TestWindowCommands::heldKeyDrawsTheLatestGame() {
+  // Presses that come faster than the window draws move the place each
+  // time, but only the latest game is drawn.
+  Open(Write("25.log", TwentyFiveGames()));
+  frmMain* w = shell_->window();
+  QList<int64_t> shown;
+  connect(shell_.get(), &AppShell::gameShown, this, [&](int64_t g) { shown.append(g); });
+  for (int i = 0; i < 30; ++i) QTest::keyPress(w, Qt::Key_Right);
+  QCOMPARE(Current(), 25);  // 24 steps act, the rest find no next game
+  QVERIFY(shown.isEmpty());
+  QCoreApplication::processEvents();
+  QCOMPARE(shown, QList<int64_t>{25});
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 25/25"));
+  QVERIFY(!w->cmdHraDalsi->isVisibleTo(w));
+
+  // A click on a button meanwhile acts on the game it shows.
+  for (int i = 0; i < 5; ++i) QTest::keyPress(w, Qt::Key_Left);
+  QTest::mouseClick(w->cmdHraPred, Qt::LeftButton);
+  QCOMPARE(Current(), 19);
+  QCoreApplication::processEvents();
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 19/25"));
+}
+
+void TestWindowCommands::textBoxKeepsItsKeys() {
+  Open(Write("25.log", TwentyFiveGames()));
+  frmMain* w = shell_->window();
+  QLineEdit* name = w->txtJmeno(1);
+  name->setFocus();
+  name->setCursorPosition(0);
+  QTest::keyClick(name, Qt::Key_Right);
+  QTest::keyClick(name, Qt::Key_End);
+  QCoreApplication::processEvents();
+  QCOMPARE(Current(), 1);
+  QCOMPARE(name->cursorPosition(), name->text().size());
+  // Keys a text box has no use for still step.
+  QTest::keyClick(name, Qt::Key_PageDown);
+  QCoreApplication::processEvents();
+  QCOMPARE(Current(), 11);
+}
+
+void TestWindowCommands::wheelStepsAGamePerNotch() {
+  Open(Write("25.log", TwentyFiveGames()));
+  frmMain* w = shell_->window();
+  auto wheel = [&](int delta) {
+    // Labels and text boxes pass a wheel on to the window, but only one the
+    // window system sent; this one goes to the window directly.
+    const QPointF at(400, 300);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+    QCoreApplication::processEvents();
+  };
+  wheel(-120);
+  QCOMPARE(Current(), 2);
+  wheel(-120);
+  wheel(-120);
+  QCOMPARE(Current(), 4);
+  wheel(120);
+  QCOMPARE(Current(), 3);
+  // A fine wheel: three thirds of a notch are one game.
+  wheel(-40);
+  wheel(-40);
+  QCOMPARE(Current(), 3);
+  wheel(-40);
+  QCOMPARE(Current(), 4);
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 4/25"));
+  for (int i = 0; i < 10; ++i) wheel(120);
+  QCOMPARE(Current(), 1);
+}
+
+void TestWindowCommands::goToGameAsksForANumber() {
+  Open(Write("25.log", TwentyFiveGames()));
+  QString label;
+  int minimum = 0, maximum = 0;
+  {
+    test::Answer<QInputDialog> answer([&](QInputDialog* dialog) {
+      label = dialog->labelText();
+      minimum = dialog->intMinimum();
+      maximum = dialog->intMaximum();
+      dialog->setIntValue(17);
+      dialog->accept();
+    });
+    Key(Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(answer.answered(), 1);
+  }
+  QCOMPARE(label, QString::fromUtf8("Go to game (1–25)"));
+  QCOMPARE(minimum, 1);
+  QCOMPARE(maximum, 25);
+  QCOMPARE(Current(), 17);
+  QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 17/25"));
+
+  test::Answer<QInputDialog> cancel([](QInputDialog* dialog) {
+    dialog->setIntValue(3);
+    dialog->reject();
+  });
+  Key(Qt::Key_G, Qt::ControlModifier);
+  QCOMPARE(cancel.answered(), 1);
+  QCOMPARE(Current(), 17);
+}
+
+void TestWindowCommands::escapeStopsAPass() {
+  QPointer<frmMain> old = shell_->window();
+  // Lands in the pass's first look at the window's events.
+  QTimer::singleShot(0, old, [&] {
+    QApplication::setActiveWindow(old);
+    QTest::keyClick(old, Qt::Key_Escape);
+  });
+  Open(bigLog_);
+  QVERIFY(shell_->window() != old);
+  QVERIFY(shell_->bytesReadByLastPass() < 1000);
+  QVERIFY(shell_->window()->cmdOpenFile->isVisibleTo(shell_->window()));
+
+  // Ctrl+Q during a pass closes the window; the pass stops.
+  QPointer<frmMain> w = shell_->window();
+  QTimer::singleShot(0, w, [&] {
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+  });
+  Open(bigLog_);
+  QVERIFY(shell_->window() == nullptr);
+  QVERIFY(shell_->bytesReadByLastPass() < 1000);
+}
+
+void TestWindowCommands::contextMenuListsTheCommands() {
+  std::unique_ptr<QMenu> menu(shell_->CreateContextMenu(shell_->window()));
+  // Each command with its keys; at start only opening and the rest that
+  // need no log act.
+  const struct {
+    const char* text;
+    const char* keys;
+    bool enabled;
+  } expected[] = {
+      {"Open a log…", "Ctrl+O, Return", true},
+      {"Next game", "Right", false},
+      {"Previous game", "Left, Backspace", false},
+      {"First game", "Home", false},
+      {"Last game", "End", false},
+      {"10 games forward", "PgDown", false},
+      {"10 games back", "PgUp", false},
+      {"Next game with players", "Ctrl+Right", false},
+      {"Previous game with players", "Ctrl+Left", false},
+      {"Go to game…", "Ctrl+G", false},
+      {"Copy the game", "Ctrl+C", false},
+      {"Copy a picture of the window", "Ctrl+Shift+C", true},
+      {"Stop the analysis", "Esc", false},
+      {"Restart", "Ctrl+R", false},
+      {"Keys", "F1", true},
+      {"Quit", "Ctrl+Q", true},
+  };
+  for (const auto& e : expected) {
+    QAction* action = ActionNamed(menu.get(), QString::fromUtf8(e.text));
+    QVERIFY2(action, e.text);
+    QCOMPARE(action->text().section(QLatin1Char('\t'), 1), QString::fromLatin1(e.keys));
+    QVERIFY2(action->isEnabled() == e.enabled, e.text);
+  }
+  QAction* follow = ActionNamed(menu.get(), QStringLiteral("Follow the log"));
+  QVERIFY(follow && follow->isCheckable());
+  QCOMPARE(follow->isChecked(), settings_->follow());
+  QVERIFY(ActionNamed(menu.get(), QStringLiteral("Recent logs")));
+  QVERIFY(!ActionNamed(menu.get(), QStringLiteral("Recent logs"))->isEnabled());  // none yet
+
+  QMenu* encodings = ActionNamed(menu.get(), QStringLiteral("Name encoding"))->menu();
+  QVERIFY(encodings);
+  QStringList texts, checked;
+  for (QAction* a : encodings->actions()) {
+    texts.append(a->text());
+    if (a->isChecked()) checked.append(a->text());
+  }
+  QCOMPARE(texts, QStringList({"Central European (Windows-1250)", "Cyrillic (Windows-1251)", "Western (Windows-1252)",
+                               "Greek (Windows-1253)", "Turkish (Windows-1254)", "Baltic (Windows-1257)", "UTF-8"}));
+  QCOMPARE(checked, QStringList{"Central European (Windows-1250)"});
+
+  // With a log open at its first game: stepping forward acts, back does not.
+  Open(Write("25.log", TwentyFiveGames()));
+  menu.reset(shell_->CreateContextMenu(shell_->window()));
+  QVERIFY(!ActionNamed(menu.get(), QStringLiteral("Open a log…"))->isEnabled());
+  QVERIFY(ActionNamed(menu.get(), QStringLiteral("Next game"))->isEnabled());
+  QVERIFY(!ActionNamed(menu.get(), QStringLiteral("Previous game"))->isEnabled());
+  QVERIFY(ActionNamed(menu.get(), QStringLiteral("Restart"))->isEnabled());
+  ActionNamed(menu.get(), QStringLiteral("Last game"))->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(Current(), 25);
+}
+
+void TestWindowCommands::rightClickOnATextBoxOpensTheMenu() {
+  Open(Write("25.log", TwentyFiveGames()));
+  QLineEdit* box = shell_->window()->txtJmeno(1);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), box->mapToGlobal(QPoint(3, 3)));
+  QApplication::sendEvent(box, &event);
+  QMenu* shown = nullptr;
+  QTRY_VERIFY((shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+  QCOMPARE(shown->objectName(), QString("contextMenu"));
+  QVERIFY(ActionNamed(shown, QStringLiteral("Next game")));
+  shown->close();
+}
+
+void TestWindowCommands::encodingRedrawsAndIsKept() {
+  // "Челси" and "Αθήνα" as their servers wrote them.
+  std::string log = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n  0:01 J;0;1;\xD7\xE5\xEB\xF1\xE8\n"
+                    "  0:02 J;0;2;\xC1\xE8\xDE\xED\xE1\n  5:00 ShutdownGame:\n";
+  Open(Write("names.log", log));
+  frmMain* w = shell_->window();
+  QCOMPARE(w->txtJmeno(1)->text(), QString::fromUtf8(" 01 ×ĺëńč"));  // read as Central European
+
+  std::unique_ptr<QMenu> menu(shell_->CreateContextMenu(w));
+  ActionNamed(menu.get(), QStringLiteral("Name encoding"))->menu()->actions().at(1)->trigger();
+  QCOMPARE(w->txtJmeno(1)->text(), QString::fromUtf8(" 01 Челси"));  // at once
+  QCOMPARE(shell_->encoding(), NameEncoding::Windows1251);
+  QCOMPARE(settings_->encoding(), NameEncoding::Windows1251);
+
+  // The command line's choice is for one run only.
+  shell_->SetEncodingForThisRun(NameEncoding::Windows1253);
+  QCOMPARE(w->txtJmeno(2)->text(), QString::fromUtf8(" 02 Αθήνα"));
+  QCOMPARE(settings_->encoding(), NameEncoding::Windows1251);
+
+  // The next run starts with the kept choice.
+  menu.reset();
+  shell_.reset();
+  Settings again(dir_.filePath("settings.conf"));
+  AppShell next(&again);
+  QCOMPARE(next.encoding(), NameEncoding::Windows1251);
+}
+
+void TestWindowCommands::recentLogsKeepTheLastEight() {
+  QStringList opened;
+  for (int i = 1; i <= 9; ++i) {
+    const QString path = Write(QString("recent%1.log").arg(i), test::Game("mp_r", 2));
+    opened.prepend(path);
+    Open(path);
+    QCOMPARE(shell_->window()->lblSoubor->text(), QFileInfo(path).fileName());
+    shell_->cmdRestart_Click();
+  }
+  Open(opened.at(3));  // opened again: first in the list, not twice
+  opened.move(3, 0);
+  shell_->cmdRestart_Click();
+  QCOMPARE(settings_->recentLogs(), opened.mid(0, 8));
+
+  std::unique_ptr<QMenu> menu(shell_->CreateContextMenu(shell_->window()));
+  QMenu* recent = ActionNamed(menu.get(), QStringLiteral("Recent logs"))->menu();
+  QCOMPARE(recent->actions().size(), 8);
+  QCOMPARE(recent->actions().at(2)->text(), QDir::toNativeSeparators(opened.at(2)));
+  recent->actions().at(2)->trigger();
+  QCOMPARE(shell_->window()->lblSoubor->text(), QFileInfo(opened.at(2)).fileName());
+}
+
+void TestWindowCommands::dialogStartsInTheLastLogsFolder() {
+  answer_.clear();
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+  QCOMPARE(dialogFolder_, QCoreApplication::applicationDirPath());  // the first time
+
+  const QString path = Write("elsewhere/folder/one.log", test::Game("mp_a", 2));
+  Open(path);
+  QCOMPARE(settings_->lastFolder(), QFileInfo(path).absolutePath());
+  shell_->cmdRestart_Click();
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+  QCOMPARE(dialogFolder_, QFileInfo(path).absolutePath());
+
+  // A folder that is gone gives the program's folder again.
+  QVERIFY(QDir(QFileInfo(path).absolutePath()).removeRecursively());
+  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
+  QCOMPARE(dialogFolder_, QCoreApplication::applicationDirPath());
+}
+
+void TestWindowCommands::levelshotsFromTheUsersFolderFirst() {
+  const QString user =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fragtally/levelshots");
+  QVERIFY(QDir().mkpath(user));
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  QVERIFY(picture.save(user + "/mp_mine.jpg"));
+
+  Open(Write("maps.log", test::Game("mp_mine", 2) + test::Game("mp_nowhere", 2)));
+  frmMain* w = shell_->window();
+  QCOMPARE(shell_->session().levelshotFolders.value(0), user);
+  QCOMPARE(w->imgLevelshot->picture().size(), QSize(40, 40));
+  Key(Qt::Key_Right);
+  QCOMPARE(w->imgLevelshot->picture().size(), QSize(150, 80));  // the placeholder
+  QVERIFY(QDir(user).removeRecursively());
+}
+
+void TestWindowCommands::keyList() {
+  Key(Qt::Key_F1);
+  QMessageBox* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+  }
+  QVERIFY(box);
+  QCOMPARE(box->windowTitle(), QString("Keys"));
+  QCOMPARE(box->windowModality(), Qt::NonModal);
+  for (const char* text : {"Ctrl+G", "Go to game", "PgDown", "Ctrl+Shift+C", "Mouse wheel"}) {
+    QVERIFY2(box->text().contains(QString::fromUtf8(text)), text);
+  }
+  box->close();
+}
+
+QTEST_MAIN(TestWindowCommands)
+#include "TestWindowCommands.moc"
