@@ -41,7 +41,9 @@ endfunction()
 
 # Links fragtally_warnings to every target that compiles code, in the given
 # folder and all folders below it: called once, at the end of the top-level
-# CMakeLists.txt, so a new target cannot be forgotten.
+# CMakeLists.txt, so a new target cannot be forgotten. It links with the
+# keyword form (PRIVATE), so every target_link_libraries of the project must
+# use a keyword too; CMake refuses a target that mixes the two forms.
 function(fragtally_link_warnings dir)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   zlib1g-dev
   fonts-urw-base35 fonts-dejavu-core fonts-dejavu-extra
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox x11-utils
   desktop-file-utils appstream dpkg-dev file man-db lintian
   tidy chromium
 )

@@ -120,6 +120,7 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options)
 }
 
 void LogAnalyzer::Feed(std::string_view piece) {
+  if (piece.empty()) return;  // an empty view may have no data pointer at all
   bytesFed_ += static_cast<int64_t>(piece.size());
   const char* p = piece.data();
   const char* const end = p + piece.size();
