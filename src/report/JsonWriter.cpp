@@ -393,6 +393,9 @@ void WriteGamesInOrder(std::ostream& out, int64_t count, const std::function<voi
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   auto formatBatch = [&](int64_t b, std::string& text) {
     text.clear();
+    // A batch's text is about a megabyte for a big log: reserving that
+    // saves growing it a byte at a time, and copying it on each doubling.
+    text.reserve(size_t{1} << 20);
     for (int64_t g = b * kBatch + 1; g <= std::min(count, (b + 1) * kBatch); ++g) format(g, text);
   };
   if (threads == 1 || batches <= 1) {
