@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <tuple>
-#include <initializer_list>
 #include <utility>
 
 #include "TextHelpers.h"
@@ -32,17 +31,6 @@ std::string DurationText(const std::optional<int64_t>& seconds) {
   return seconds ? Sec2Time(*seconds) : kUnknownDuration;
 }
 
-// Joins texts by appending; GCC 12 warns falsely (-Wrestrict) on chains of
-// "literal" + std::string at -O2.
-std::string Concat(std::initializer_list<std::string_view> parts) {
-  size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (std::string_view part : parts) text += part;
-  return text;
-}
-
 std::string CountText(int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
 
 }  // namespace
@@ -56,8 +44,8 @@ std::string_view GameTypeName(std::string_view code) {
 
 RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
   RowView row;
-  row.name = Concat({" ", FormatNum(p.slot, NumPattern::TwoDigits), " ", p.display_name});
-  row.tooltip = Concat({p.join_time, " ~ ", p.quit_time, " (", DurationText(p.play_time), ")"});
+  row.name = " " + FormatNum(p.slot, NumPattern::TwoDigits) + " " + p.display_name;
+  row.tooltip = p.join_time + " ~ " + p.quit_time + " (" + DurationText(p.play_time) + ")";
   row.kills = CountText(p.kills);
   row.deaths = CountText(p.deaths);
   row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
@@ -161,17 +149,17 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
 
   GameView& view = r.view;
   view.log_file = logFileName;
-  view.game_info = Concat({"GAME: ", game.GameName, " (", r.game_type_name, ")"});
+  view.game_info = "GAME: " + game.GameName + " (" + std::string(r.game_type_name) + ")";
   view.map_name = game.MapName;
   if (n == 0) {
     view.players = "No players...";
   } else if (n > kTableRows) {
-    view.players = Concat({"Too many players... (", std::to_string(n), ">32)"});
+    view.players = "Too many players... (" + std::to_string(n) + ">32)";
   } else {
     view.players = std::to_string(n);
   }
-  view.time = Concat({DurationText(r.length), " (", game.StartTime, "~", game.EndTime, ")"});
-  view.games = Concat({"Games in log: ", std::to_string(g), "/", std::to_string(tables.GameCount)});
+  view.time = DurationText(r.length) + " (" + game.StartTime + "~" + game.EndTime + ")";
+  view.games = "Games in log: " + std::to_string(g) + "/" + std::to_string(tables.GameCount);
   view.show_previous = g > 1;
   view.show_next = g < tables.GameCount;
   view.show_table = n >= 1 && n <= kTableRows;

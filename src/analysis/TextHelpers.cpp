@@ -32,12 +32,8 @@ namespace {
 
 // A whole number with at least two digits, "-" in front when negative.
 std::string TwoDigitsOf(int64_t value) {
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "-" + string.
-  std::string text = value < 0 ? "-" : "";
   const std::string digits = std::to_string(value < 0 ? -static_cast<uint64_t>(value) : static_cast<uint64_t>(value));
-  if (digits.size() < 2) text += '0';
-  text += digits;
-  return text;
+  return (value < 0 ? "-" : "") + (digits.size() < 2 ? "0" + digits : digits);
 }
 
 // |value| rounded to `decimals` places as a decimal digit string without a

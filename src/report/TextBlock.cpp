@@ -114,15 +114,9 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
   text += "------------------------------------------------------------\n";
   text += game.view.games + '\n';
   text += Printable(decode(game.view.game_info)) + '\n';
-  text += "MAPNAME: ";
-  text += Printable(decode(game.view.map_name));
-  text += '\n';
-  text += "PLAYERS #: ";
-  text += game.view.players;
-  text += '\n';
-  text += "TIME: ";
-  text += Printable(decode(game.view.time));
-  text += '\n';
+  text += "MAPNAME: " + Printable(decode(game.view.map_name)) + '\n';
+  text += "PLAYERS #: " + game.view.players + '\n';
+  text += "TIME: " + Printable(decode(game.view.time)) + '\n';
 
   std::vector<TableRow> rows;
   if (game.view.show_table) {
@@ -140,9 +134,7 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
     text += '\n';
     AppendMatrix(text, game.view.rows);
   } else if (!rows.empty()) {
-    text += "\nNo kill matrix for more than ";
-    text += std::to_string(kTableRows);
-    text += " players.\n";
+    text += "\nNo kill matrix for more than " + std::to_string(kTableRows) + " players.\n";
   }
 }
 
