@@ -7,14 +7,19 @@ namespace fragtally::bench {
 
 namespace {
 
-constexpr std::array<const char*, 6> kMaps{"mp_harbor", "mp_quarry", "mp_citadel", "mp_foundry", "mp_cassino", "mp_depot"};
+constexpr std::array<const char*, 6> kMaps{"mp_harbor",  "mp_quarry",  "mp_citadel",
+                                           "mp_foundry", "mp_cassino", "mp_depot"};
 constexpr std::array<const char*, 5> kTypes{"tdm", "dm", "ctf", "sd", "dom"};
-constexpr std::array<const char*, 6> kWeapons{"mp44_mp", "thompson_mp", "kar98k_mp", "m1garand_mp", "bar_mp", "frag_grenade_mp"};
-constexpr std::array<const char*, 5> kMeans{"MOD_RIFLE_BULLET", "MOD_PISTOL_BULLET", "MOD_GRENADE_SPLASH", "MOD_MELEE", "MOD_HEAD_SHOT"};
-constexpr std::array<const char*, 6> kPlaces{"torso_upper", "torso_lower", "head", "left_arm_upper", "right_leg_lower", "neck"};
+constexpr std::array<const char*, 6> kWeapons{"mp44_mp",     "thompson_mp", "kar98k_mp",
+                                              "m1garand_mp", "bar_mp",      "frag_grenade_mp"};
+constexpr std::array<const char*, 5> kMeans{"MOD_RIFLE_BULLET", "MOD_PISTOL_BULLET", "MOD_GRENADE_SPLASH", "MOD_MELEE",
+                                            "MOD_HEAD_SHOT"};
+constexpr std::array<const char*, 6> kPlaces{"torso_upper",    "torso_lower",     "head",
+                                             "left_arm_upper", "right_leg_lower", "neck"};
 
 std::string PlayerName(int id) {
-  static constexpr std::array<const char*, 10> kStems{"^1Red^7Fox", "Sniper", "Dvo\xF8\xE1k", "Ghost", "Lucky", "Tank", "Nova", "Rook", "Viper", "Ace"};
+  static constexpr std::array<const char*, 10> kStems{"^1Red^7Fox", "Sniper", "Dvo\xF8\xE1k", "Ghost", "Lucky",
+                                                      "Tank",       "Nova",   "Rook",         "Viper", "Ace"};
   return std::string(kStems[static_cast<size_t>(id) % kStems.size()]) + std::to_string(id);
 }
 
@@ -59,7 +64,8 @@ void LogGenerator::Game(std::string& out) {
     if (roll >= 3 && roll < 5) attacker = victim;
     Stamp(out);
     if (roll >= 90 && roll < 94) {
-      out += "Weapon;0;" + std::to_string(victim) + ";" + PlayerName(victim) + ";" + kWeapons[Below(kWeapons.size())] + "\n";
+      out += "Weapon;0;" + std::to_string(victim) + ";" + PlayerName(victim) + ";" + kWeapons[Below(kWeapons.size())] +
+             "\n";
       Stamp(out);
     } else if (roll >= 94) {
       out += "say;0;" + std::to_string(victim) + ";" + PlayerName(victim) + ";gg, nice shot\n";
@@ -70,8 +76,9 @@ void LogGenerator::Game(std::string& out) {
       out += "world;;none;100000;MOD_FALLING;none\n";
     } else {
       out += "allies;" + PlayerName(attacker) + ";" + kWeapons[Below(kWeapons.size())] + ";" +
-             std::to_string(20 + Below(120)) + ";" + (attacker == victim ? "MOD_SUICIDE" : kMeans[Below(kMeans.size())]) +
-             ";" + kPlaces[Below(kPlaces.size())] + "\n";
+             std::to_string(20 + Below(120)) + ";" +
+             (attacker == victim ? "MOD_SUICIDE" : kMeans[Below(kMeans.size())]) + ";" +
+             kPlaces[Below(kPlaces.size())] + "\n";
     }
   }
   for (int id = 0; id < players; id += 3) {

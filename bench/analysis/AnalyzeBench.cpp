@@ -93,7 +93,9 @@ void BM_CutLines(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
-BENCHMARK(BM_CutLines)->DenseRange(0, static_cast<int>(fragtally::LineCutters().size()) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutLines)
+    ->DenseRange(0, static_cast<int>(fragtally::LineCutters().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GameResults(benchmark::State& state) {
   const std::string& log = Log();

@@ -51,13 +51,13 @@ static const std::string& GeneratedLog() {
   return log;
 }
 
-
 // Two games of 32 players with many kills, and one without players.
 static std::string FullGames() {
   std::string game = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\mp_harbor\\\n";
   for (int id = 0; id < 32; ++id) game += "  0:01 J;0;" + std::to_string(id) + ";Player" + std::to_string(id) + "\n";
   for (int k = 0; k < 2000; ++k) {
-    game += "  1:00 K;0;" + std::to_string(k % 32) + ";a;V;0;" + std::to_string((k * 7) % 32) + ";b;A;gun;10;MOD_RIFLE;head\n";
+    game += "  1:00 K;0;" + std::to_string(k % 32) + ";a;V;0;" + std::to_string((k * 7) % 32) +
+            ";b;A;gun;10;MOD_RIFLE;head\n";
   }
   game += "  20:00 ShutdownGame:\n";
   return game + game + "  21:00 InitGame: \\g_gametype\\dm\\mapname\\mp_harbor\\\n  22:00 ShutdownGame:\n";

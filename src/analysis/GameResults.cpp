@@ -49,9 +49,7 @@ RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
   row.kills = CountText(p.kills);
   row.deaths = CountText(p.deaths);
   row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
-  row.score_colour = p.score > 0   ? kScoreColourPositive
-                     : p.score < 0 ? kScoreColourNegative
-                                   : kScoreColourZero;
+  row.score_colour = p.score > 0 ? kScoreColourPositive : p.score < 0 ? kScoreColourNegative : kScoreColourZero;
   if (!p.play_time) {
     row.fpm.clear();
   } else if (*p.play_time == 0) {
@@ -95,7 +93,9 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
   std::sort(weapons.begin(), weapons.end(),
             [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
   // A game uses a handful of weapons: a scan of their numbers is quickest.
-  auto rank = [&](WeaponId w) { return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin()); };
+  auto rank = [&](WeaponId w) {
+    return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin());
+  };
   struct RankedCell {
     uint16_t attacker, victim;
     uint32_t rank;

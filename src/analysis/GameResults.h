@@ -76,9 +76,9 @@ struct GameView {
   std::string log_file;   // "LOG FILE:" caption
   std::string game_info;  // "GAME: Arena (Team Deathmatch)"
   std::string map_name;
-  std::string players;  // "2", "No players...", "Too many players... (40>32)"
-  std::string time;     // "00:06:48 (3:07~9:55)"
-  std::string games;    // "Games in log: 1/1"
+  std::string players;      // "2", "No players...", "Too many players... (40>32)"
+  std::string time;         // "00:06:48 (3:07~9:55)"
+  std::string games;        // "Games in log: 1/1"
   bool show_table = false;  // 1 to 32 players
   bool show_previous = false;
   bool show_next = false;
@@ -95,8 +95,8 @@ struct GameResults {
   std::string end_time;
   std::optional<int64_t> length;
   int player_count = 0;
-  std::vector<PlayerResult> players;       // every slot, also above 32
-  std::vector<std::vector<int64_t>> frags; // [attacker-1][victim-1]
+  std::vector<PlayerResult> players;        // every slot, also above 32
+  std::vector<std::vector<int64_t>> frags;  // [attacker-1][victim-1]
   // By attacker slot, victim slot, then weapon bytes.
   std::vector<FragWeapon> frag_weapons;
   GameView view;

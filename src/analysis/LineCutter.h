@@ -39,8 +39,7 @@ struct CutLine {
 // Cuts the complete lines of [begin, end) into out, at most max of them.
 // Returns how many, and sets next to where the first line not cut starts
 // (end, or the start of an unfinished last line).
-using CutLinesFunction = size_t (*)(const char* begin, const char* end, CutLine* out, size_t max,
-                                    const char** next);
+using CutLinesFunction = size_t (*)(const char* begin, const char* end, CutLine* out, size_t max, const char** next);
 
 size_t CutLines(const char* begin, const char* end, CutLine* out, size_t max, const char** next);
 

@@ -26,10 +26,10 @@ struct Avx512Block {
   static unsigned TrailingZeros(uint64_t mask) { return static_cast<unsigned>(_tzcnt_u64(mask)); }
   // Writes the positions of the mask's first 16 bits, whatever take is.
   static void WritePositions(uint16_t* out, uint64_t mask, ptrdiff_t at, unsigned /*take*/) {
-    const __m512i bytePositions = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
-                                                  45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28,
-                                                  27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
-                                                  9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i bytePositions =
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40,
+                        39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                        15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const __m512i packed = _mm512_maskz_compress_epi8(mask, bytePositions);
     const __m256i wide = _mm256_cvtepu8_epi16(_mm512_castsi512_si128(packed));
     const __m256i positions = _mm256_add_epi16(wide, _mm256_set1_epi16(static_cast<short>(at)));

@@ -66,9 +66,7 @@ double LeadingNumber(std::string_view text) {
     // Too many digits for a double: as large as a double gets. Tiny values
     // cannot arise, since digits before the point are never all zero here
     // unless the whole number rounds to 0.
-    value = number.find_first_not_of("0.") == std::string::npos
-                ? 0.0
-                : std::numeric_limits<double>::infinity();
+    value = number.find_first_not_of("0.") == std::string::npos ? 0.0 : std::numeric_limits<double>::infinity();
   }
   return negative ? -value : value;
 }

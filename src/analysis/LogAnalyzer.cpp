@@ -171,7 +171,8 @@ inline std::optional<int> ReadKillId(std::string_view field, int low, int high) 
   const unsigned d2 = f[2] - unsigned{'0'};
   const size_t n = field.size();
   const unsigned one = n == 1, two = n == 2, three = n == 3;
-  const unsigned plain = (one & (d0 < 10)) | (two & (d0 < 10) & (d1 < 10)) | (three & (d0 < 10) & (d1 < 10) & (d2 < 10));
+  const unsigned plain =
+      (one & (d0 < 10)) | (two & (d0 < 10) & (d1 < 10)) | (three & (d0 < 10) & (d1 < 10) & (d2 < 10));
   const unsigned value = one * d0 + two * (d0 * 10 + d1) + three * (d0 * 100 + d1 * 10 + d2);
   if (plain != 0) {
     if (static_cast<int>(value) > high) return std::nullopt;
@@ -214,8 +215,7 @@ void QuitTimeChange::ApplyTo(std::string& quitTime) const {
   if (kind_ == Kind::Set || (kind_ == Kind::Fill && quitTime.empty())) quitTime = time_;
 }
 
-LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options)
-    : tables_(tables), options_(options) {
+LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options) : tables_(tables), options_(options) {
   tables_.Clear();
   game_ = &tables_.game(0);
   slotOfId_.fill(kNoSlot);
@@ -428,8 +428,9 @@ WeaponId LogAnalyzer::Weapon(std::string_view name) {
   const uint64_t w1 = word(1);
   const uint64_t w2 = size > 16 ? word(2) : 0;
   const uint64_t w3 = size > 16 ? word(3) : 0;
-  const uint64_t mixed = (w0 ^ (w1 * 0x9E3779B97F4A7C15ULL) ^ (w2 * 0xBF58476D1CE4E5B9ULL) ^ (w3 * 0x94D049BB133111EBULL) ^
-                          size) * 0xC2B2AE3D27D4EB4FULL;
+  const uint64_t mixed =
+      (w0 ^ (w1 * 0x9E3779B97F4A7C15ULL) ^ (w2 * 0xBF58476D1CE4E5B9ULL) ^ (w3 * 0x94D049BB133111EBULL) ^ size) *
+      0xC2B2AE3D27D4EB4FULL;
   WeaponCacheEntry& entry = weaponCache_[mixed >> (64 - kWeaponCacheBits)];
   if (entry.size == size && entry.word[0] == w0 && entry.word[1] == w1 && entry.word[2] == w2 && entry.word[3] == w3) {
     return entry.weapon;
@@ -445,8 +446,8 @@ void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
   // without searching the list (which it would leave at no foreseeable
   // place, a branch the processor keeps guessing wrong).
   if (static_cast<int>(weapon) >= killedByStride_ || slot >= killedByRows_) {
-    const int stride =
-        std::max(killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
+    const int stride = std::max(
+        killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
     const int rows = std::max(killedByRows_, slot + 1);
     std::vector<uint16_t> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), 0);
     for (int r = 0; r < killedByRows_; ++r) {
@@ -483,8 +484,8 @@ void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
     cellStride_ = stride;
   }
   std::vector<CellTally>& cells = game_->CellTallies();
-  uint32_t& first = cellFirst_[static_cast<size_t>(attacker) * static_cast<size_t>(cellStride_) +
-                               static_cast<size_t>(victim)];
+  uint32_t& first =
+      cellFirst_[static_cast<size_t>(attacker) * static_cast<size_t>(cellStride_) + static_cast<size_t>(victim)];
   for (uint32_t at = first; at != 0; at = cellNext_[at - 1]) {
     CellTally& cell = cells[at - 1];
     if (cell.weapon == weapon) {

@@ -130,8 +130,8 @@ class LogAnalyzer {
   ContinuedGame* continuation_ = nullptr;
   Game* game_;
   int64_t bytesFed_ = 0;
-  int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
-  std::string carry_;       // the unfinished last line
+  int64_t endedGames_ = 0;        // games 1..endedGames_ have ended
+  std::string carry_;             // the unfinished last line
   std::array<CutLine, 64> cuts_;  // a batch of lines, cut
 
   // Weapons met lately, by their names' bytes (see Weapon()).

@@ -168,9 +168,9 @@ class Merger {
   GameTables& tables_;
   const std::function<void(int64_t)>& onGameEnded_;
   int64_t endedGames_ = 0;
-  std::vector<WeaponId> weapons_;       // chunk's weapon number -> log's
-  std::array<int, kMaxSlots> slotOfId_;  // the current game's slots by id
-  std::vector<int> slotMap_;            // chunk's game 0 slot -> current game's slot
+  std::vector<WeaponId> weapons_;                   // chunk's weapon number -> log's
+  std::array<int, kMaxSlots> slotOfId_;             // the current game's slots by id
+  std::vector<int> slotMap_;                        // chunk's game 0 slot -> current game's slot
   std::unordered_map<uint64_t, size_t> cellIndex_;  // the current game's cells
   bool cellIndexValid_ = false;
 };
@@ -402,8 +402,7 @@ void ParallelAnalyzer::Analyze(const ReadFunction& read) {
   pipeline->Finish();
 }
 
-void AnalyzeLogParallel(GameTables& tables, std::string_view text, AnalyzerOptions options,
-                        ParallelOptions parallel) {
+void AnalyzeLogParallel(GameTables& tables, std::string_view text, AnalyzerOptions options, ParallelOptions parallel) {
   ParallelAnalyzer(tables, options, parallel).Analyze(text);
 }
 

@@ -6,8 +6,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -55,8 +55,8 @@ QString DroppedFile(const QMimeData* mime) {
 // the program. Only those that exist count; an entry of that name counts as
 // the program's folder always has.
 QStringList FindLevelshotFolders(const QString& appPath) {
-  const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                       QStringLiteral("/fragtally/levelshots");
+  const QString user =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fragtally/levelshots");
   QStringList found;
   for (const QString& folder : {user, appPath + QStringLiteral("/levelshots")}) {
     const QFileInfo entry(folder);
@@ -120,8 +120,7 @@ void AppShell::Form_Load() {
   session_->AppPath = QDir::toNativeSeparators(folder).toStdString();
   // Major "." minor and then the revision with no separator: 0.8.0.4 is "0.84".
   const QString version = QString::number(fragtally::version::kMajor) + QLatin1Char('.') +
-                          QString::number(fragtally::version::kMinor) +
-                          QString::number(fragtally::version::kRevision);
+                          QString::number(fragtally::version::kMinor) + QString::number(fragtally::version::kRevision);
   session_->VersionText = version.toStdString();
   w->setWindowTitle(QStringLiteral("Fragtally by Dromlin (") + kMakerAddress + QStringLiteral(") ver. ") + version);
   w->DefaultLevelshot = w->imgLevelshot->picture();
@@ -159,14 +158,14 @@ void AppShell::OpenLog(const QString& chosen) {
   std::string reason;
   std::error_code error;
   const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), error).type();
-  const bool special = !error && type != std::filesystem::file_type::regular &&
-                       type != std::filesystem::file_type::directory;
+  const bool special =
+      !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
   if (special) reason = "not a regular file (a pipe or a device)";
   if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
     session.LogPath.clear();
-    QMessageBox::warning(w, kDialogTitle,
-                         QStringLiteral("The file cannot be read:\n%1\n\n%2")
-                             .arg(NativePath(path), QString::fromLocal8Bit(reason)));
+    QMessageBox::warning(
+        w, kDialogTitle,
+        QStringLiteral("The file cannot be read:\n%1\n\n%2").arg(NativePath(path), QString::fromLocal8Bit(reason)));
     return;
   }
   if (openedLogHook_) openedLogHook_(*file);
@@ -288,11 +287,10 @@ void AppShell::ShowReadProblem() {
   const Session& session = *session_;
   if (!session.file || !window_) return;
   const QString path = NativePath(QString::fromStdString(session.LogPath));
-  const QString what =
-      session.file->state() == fragtally::LogFile::State::Changed
-          ? QStringLiteral("%1 changed while it was read.").arg(path)
-          : QStringLiteral("%1 could not be read to its end: %2.")
-                .arg(path, QString::fromLocal8Bit(session.file->Problem().c_str()));
+  const QString what = session.file->state() == fragtally::LogFile::State::Changed
+                           ? QStringLiteral("%1 changed while it was read.").arg(path)
+                           : QStringLiteral("%1 could not be read to its end: %2.")
+                                 .arg(path, QString::fromLocal8Bit(session.file->Problem().c_str()));
   QMessageBox box(QMessageBox::Warning, kDialogTitle, what, QMessageBox::Ok, window_);
   box.setInformativeText(session.tables.GameCount > 0 ? QStringLiteral("The games shown are those read before.")
                                                       : QStringLiteral("No game was read before."));
@@ -302,8 +300,8 @@ void AppShell::ShowReadProblem() {
 void AppShell::ShowNoGames(const QString& path) {
   // Showing "game 1 of 0" with empty texts would pass a failure off as a
   // result: say what happened and go back to the start window instead.
-  QMessageBox box(QMessageBox::Information, kDialogTitle,
-                  QStringLiteral("No games found in %1.").arg(NativePath(path)), QMessageBox::Ok, window_);
+  QMessageBox box(QMessageBox::Information, kDialogTitle, QStringLiteral("No games found in %1.").arg(NativePath(path)),
+                  QMessageBox::Ok, window_);
   box.setInformativeText(
       QStringLiteral("Fragtally reads the log a game server writes, in which every game starts with an "
                      "InitGame line. This file has no such line."));
@@ -470,9 +468,9 @@ void AppShell::OpenOrAsk(const QString& path) {
     OpenLog(path);
     return;
   }
-  const auto answer = QMessageBox::question(window_, kDialogTitle,
-                                            QStringLiteral("Open %1 instead?").arg(NativePath(path)),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer =
+      QMessageBox::question(window_, kDialogTitle, QStringLiteral("Open %1 instead?").arg(NativePath(path)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes || !window_ || analysing_) return;
   RebuildWindow();
   OpenLog(path);

@@ -71,10 +71,10 @@ class AppShell : public QObject {
   bool ShowsGames() const;
   bool CanStop() const { return analysing_; }
   bool CanRestart() const;
-  void StepGames(int64_t delta);      // stops at the first and the last game
-  void GoToGame(int64_t game);        // clamped to 1..GameCount
+  void StepGames(int64_t delta);              // stops at the first and the last game
+  void GoToGame(int64_t game);                // clamped to 1..GameCount
   void StepToGameWithPlayers(int direction);  // +1 next, -1 previous
-  void AskGameNumber();               // "Go to game (1–N)"
+  void AskGameNumber();                       // "Go to game (1–N)"
   void StopAnalysis();
   void CopyGame();
   void CopyPicture();

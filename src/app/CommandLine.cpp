@@ -17,15 +17,28 @@ QString EncodingNames() {
 
 // The options QApplication takes out of the arguments itself.
 bool IsToolkitOption(const QString& name) {
-  static const QStringList options = {
-      QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-      QStringLiteral("plugin"),       QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
-      QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),            QStringLiteral("session"),
-      QStringLiteral("display"),      QStringLiteral("geometry"),           QStringLiteral("style"),
-      QStringLiteral("stylesheet"),   QStringLiteral("widgetcount"),        QStringLiteral("qmljsdebugger"),
-      QStringLiteral("nograb"),       QStringLiteral("dograb"),             QStringLiteral("visual"),
-      QStringLiteral("ncols"),        QStringLiteral("cmap"),               QStringLiteral("name"),
-      QStringLiteral("title")};
+  static const QStringList options = {QStringLiteral("platform"),
+                                      QStringLiteral("platformpluginpath"),
+                                      QStringLiteral("platformtheme"),
+                                      QStringLiteral("plugin"),
+                                      QStringLiteral("qwindowgeometry"),
+                                      QStringLiteral("qwindowicon"),
+                                      QStringLiteral("qwindowtitle"),
+                                      QStringLiteral("reverse"),
+                                      QStringLiteral("session"),
+                                      QStringLiteral("display"),
+                                      QStringLiteral("geometry"),
+                                      QStringLiteral("style"),
+                                      QStringLiteral("stylesheet"),
+                                      QStringLiteral("widgetcount"),
+                                      QStringLiteral("qmljsdebugger"),
+                                      QStringLiteral("nograb"),
+                                      QStringLiteral("dograb"),
+                                      QStringLiteral("visual"),
+                                      QStringLiteral("ncols"),
+                                      QStringLiteral("cmap"),
+                                      QStringLiteral("name"),
+                                      QStringLiteral("title")};
   return options.contains(name.section(QLatin1Char('='), 0, 0));
 }
 

@@ -32,8 +32,7 @@ QString QtFilterFromList(const QString& closedFilter) {
   fields.removeLast();  // the empty text after the closing "|"
   QStringList entries;
   for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-    const QString patterns =
-        fields[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
+    const QString patterns = fields[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
     if (patterns.isEmpty()) continue;
     QString description = fields[i].trimmed();
     const QString inParentheses = QLatin1Char('(') + patterns + QLatin1Char(')');

@@ -176,9 +176,9 @@ void AppShell::AskGameNumber() {
   const int64_t count = session_->tables.GameCount;
   const int maximum = static_cast<int>(std::min<int64_t>(count, std::numeric_limits<int>::max()));
   bool ok = false;
-  const int chosen = QInputDialog::getInt(window_, QStringLiteral("Go to game"),
-                                          QStringLiteral("Go to game (1–%1)").arg(maximum),
-                                          static_cast<int>(session_->CurrentGame), 1, maximum, 1, &ok);
+  const int chosen =
+      QInputDialog::getInt(window_, QStringLiteral("Go to game"), QStringLiteral("Go to game (1–%1)").arg(maximum),
+                           static_cast<int>(session_->CurrentGame), 1, maximum, 1, &ok);
   // The window may have gone, or been restarted, while the dialog was open.
   if (ok && ShowsGames()) GoToGame(chosen);
 }
@@ -218,14 +218,15 @@ void AppShell::ShowKeys() {
                 .arg(KeysText(command, QKeySequence::NativeText).toHtmlEscaped(), command.text.toHtmlEscaped());
   }
   rows += QStringLiteral("<tr><td>Mouse wheel</td><td>One game per notch</td></tr>");
-  rows += QStringLiteral("<tr><td>Right click</td><td>The menu, with the name encoding, the recent logs "
-                         "and following the log</td></tr>");
+  rows += QStringLiteral(
+      "<tr><td>Right click</td><td>The menu, with the name encoding, the recent logs "
+      "and following the log</td></tr>");
   // Not modal: the window goes on working (and a pass goes on) while the
   // list is open.
-  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Keys"),
-                              QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\">") + rows +
-                                  QStringLiteral("</table>"),
-                              QMessageBox::Close, window_);
+  auto* box =
+      new QMessageBox(QMessageBox::Information, QStringLiteral("Keys"),
+                      QStringLiteral("<table cellspacing=\"2\" cellpadding=\"2\">") + rows + QStringLiteral("</table>"),
+                      QMessageBox::Close, window_);
   box->setTextFormat(Qt::RichText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
@@ -267,9 +268,8 @@ QMenu* AppShell::CreateContextMenu(QWidget* parent) {
   }
   recent->setEnabled(!logs.isEmpty());
   menu->addSeparator();
-  for (const char* text : {"Next game", "Previous game", "First game", "Last game", "10 games forward",
-                           "10 games back", "Next game with players", "Previous game with players",
-                           "Go to game…"}) {
+  for (const char* text : {"Next game", "Previous game", "First game", "Last game", "10 games forward", "10 games back",
+                           "Next game with players", "Previous game with players", "Go to game…"}) {
     add(QString::fromUtf8(text));
   }
   menu->addSeparator();

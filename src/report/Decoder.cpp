@@ -56,8 +56,7 @@ std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string&
     }
     // Some converters hold a character back (to combine it with the next);
     // flushing releases it.
-    if (iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
-        outPtr == out) {
+    if (iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1) || outPtr == out) {
       error = "'" + encoding + "' is not an 8-bit code page";
       return std::nullopt;
     }

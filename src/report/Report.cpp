@@ -159,8 +159,8 @@ std::string_view FileNamePart(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              char decimalSeparator, const std::function<bool()>& stopRequested) {
+int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, char decimalSeparator,
+              const std::function<bool()>& stopRequested) {
   ParsedArguments parsed = ParseArguments(args);
   switch (parsed.action) {
     case Action::UsageError:

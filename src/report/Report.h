@@ -19,8 +19,8 @@ inline constexpr int kExitPartial = 3;
 // (without the program name), read and analyse the log, write the chosen
 // output. Returns the exit status. stopRequested, when given, is asked
 // while a followed log is waited for; true ends the report cleanly.
-int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              char decimalSeparator, const std::function<bool()>& stopRequested = {});
+int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, char decimalSeparator,
+              const std::function<bool()>& stopRequested = {});
 
 // The file-name part of a path as given ("logs/games_mp.log" -> "games_mp.log").
 std::string_view FileNamePart(std::string_view path);

@@ -122,8 +122,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       return false;
     };
     auto named = [&](std::string_view name) {
-      return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-                             arg[name.size()] == '=');
+      return arg == name ||
+             (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
     };
 
     if (arg == "--") {
@@ -139,7 +139,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       if (!setMode(mode)) return fail(arg + " and " + ModeOption(options.mode) + " exclude each other");
     } else if (named("--html")) {
       if (!takesValue("--html") || value.empty()) return fail("--html needs a folder");
-      if (!setMode(OutputMode::Html)) return fail(std::string("--html and ") + ModeOption(options.mode) + " exclude each other");
+      if (!setMode(OutputMode::Html))
+        return fail(std::string("--html and ") + ModeOption(options.mode) + " exclude each other");
       if (!options.htmlDir.empty() && options.htmlDir != value) return fail("only one --html folder can be given");
       options.htmlDir = value;
     } else if (arg == "--players") {

@@ -14,15 +14,14 @@ namespace fragtally::report {
 namespace {
 
 enum Column { kName, kKills, kDeaths, kScore, kFpm, kTooltip, kColumns };
-constexpr std::array<const char*, kColumns> kHeaders = {
-    " ID Name", "Kills", "Deaths", "Score", "F/min.", "Joined ~ Left (Played)"};
+constexpr std::array<const char*, kColumns> kHeaders = {" ID Name", "Kills",  "Deaths",
+                                                        "Score",    "F/min.", "Joined ~ Left (Played)"};
 constexpr std::array<bool, kColumns> kRightAligned = {false, true, true, true, true, false};
 
 using TableRow = std::array<std::string, kColumns>;
 
 TableRow FromView(const RowView& row, const DecodeFunction& decode) {
-  return {Printable(decode(row.name)), row.kills, row.deaths, row.score, row.fpm,
-          Printable(decode(row.tooltip))};
+  return {Printable(decode(row.name)), row.kills, row.deaths, row.score, row.fpm, Printable(decode(row.tooltip))};
 }
 
 // The window has no rows for more than 32 players; the report still lists
@@ -59,8 +58,7 @@ void AppendMatrix(std::string& text, const std::vector<RowView>& rows) {
   const size_t n = rows.size();
   size_t width = std::max<size_t>(2, std::to_string(n).size());
   for (size_t a = 0; a < n; ++a)
-    for (size_t v = 0; v < n && v < rows[a].cells.size(); ++v)
-      width = std::max(width, rows[a].cells[v].size());
+    for (size_t v = 0; v < n && v < rows[a].cells.size(); ++v) width = std::max(width, rows[a].cells[v].size());
   const size_t labelWidth = std::to_string(n).size();
 
   text += "Kills (row killed column):\n";
@@ -122,8 +120,7 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
   if (game.view.show_table) {
     for (const RowView& row : game.view.rows) rows.push_back(FromView(row, decode));
   } else {
-    for (const PlayerResult& p : game.players)
-      rows.push_back(FromPlayer(p, decode, separator));
+    for (const PlayerResult& p : game.players) rows.push_back(FromPlayer(p, decode, separator));
   }
   if (!rows.empty()) {
     text += '\n';

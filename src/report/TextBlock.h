@@ -16,8 +16,7 @@ namespace fragtally::report {
 using DecodeFunction = std::function<std::string(std::string_view)>;
 
 // Appends the block, from its dashed line to its last line.
-void AppendGameText(std::string& text, const GameResults& game, const DecodeFunction& decode,
-                    char decimalSeparator);
+void AppendGameText(std::string& text, const GameResults& game, const DecodeFunction& decode, char decimalSeparator);
 std::string GameTextBlock(const GameResults& game, const DecodeFunction& decode, char decimalSeparator);
 
 }  // namespace fragtally::report

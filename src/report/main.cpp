@@ -23,9 +23,7 @@ namespace {
 // millions of short writes.
 class FdBuffer : public std::streambuf {
  public:
-  explicit FdBuffer(int fd) : fd_(fd), buffer_(1 << 20) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
+  explicit FdBuffer(int fd) : fd_(fd), buffer_(1 << 20) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
   ~FdBuffer() override { sync(); }
   int error() const { return error_; }
 
@@ -97,8 +95,7 @@ int main(int argc, char** argv) {
   int status = fragtally::report::RunReport(args, out, std::cerr, separator, [] { return stopRequested != 0; });
   out.flush();
   if (buffer.error() != 0) {
-    std::cerr << "fragtally-report: cannot write the output: " << std::strerror(buffer.error())
-              << '\n';
+    std::cerr << "fragtally-report: cannot write the output: " << std::strerror(buffer.error()) << '\n';
     return status == 0 ? 1 : status;
   }
   return status;

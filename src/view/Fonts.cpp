@@ -9,8 +9,7 @@ void InstallFontSubstitutions() {
     // (about 14% wider) only the last resort.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                QStringList{QStringLiteral("Nimbus Sans"), QStringLiteral("Nimbus Sans L"),
-                                           QStringLiteral("DejaVu Sans Condensed"),
-                                           QStringLiteral("DejaVu Sans")});
+                                           QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     return true;
   }();
   (void)installed;

@@ -20,13 +20,20 @@ constexpr std::array<NameEncodingInfo, 7> kEncodings = {{
 
 const std::array<char16_t, 128>* HighHalf(NameEncoding encoding) {
   switch (encoding) {
-    case NameEncoding::Windows1250: return &kCp1250High;
-    case NameEncoding::Windows1251: return &kCp1251High;
-    case NameEncoding::Windows1252: return &kCp1252High;
-    case NameEncoding::Windows1253: return &kCp1253High;
-    case NameEncoding::Windows1254: return &kCp1254High;
-    case NameEncoding::Windows1257: return &kCp1257High;
-    case NameEncoding::Utf8: return nullptr;
+    case NameEncoding::Windows1250:
+      return &kCp1250High;
+    case NameEncoding::Windows1251:
+      return &kCp1251High;
+    case NameEncoding::Windows1252:
+      return &kCp1252High;
+    case NameEncoding::Windows1253:
+      return &kCp1253High;
+    case NameEncoding::Windows1254:
+      return &kCp1254High;
+    case NameEncoding::Windows1257:
+      return &kCp1257High;
+    case NameEncoding::Utf8:
+      return nullptr;
   }
   return &kCp1250High;
 }

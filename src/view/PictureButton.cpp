@@ -4,8 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
-PictureButton::PictureButton(QWidget* parent)
-    : QAbstractButton(parent), faceColor_(palette().color(QPalette::Button)) {
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent), faceColor_(palette().color(QPalette::Button)) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

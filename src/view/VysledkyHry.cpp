@@ -49,8 +49,8 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   // change is switched while its band is hidden: a thousand widgets switched
   // one by one on a shown window cost a round trip to the X server each.
   // Hidden rows keep their texts.
-  for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills),
-                     static_cast<QWidget*>(lblDeaths), static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
+  for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills), static_cast<QWidget*>(lblDeaths),
+                     static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
     w->setVisible(view.show_table);
   }
   const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
@@ -62,9 +62,9 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
     QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
     band->hide();
     switchedBands.push_back(band);
-    for (QWidget* w : {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)),
-                       static_cast<QWidget*>(txtDeaths(r)), static_cast<QWidget*>(txtScore(r)),
-                       static_cast<QWidget*>(txtFPM(r))}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)), static_cast<QWidget*>(txtDeaths(r)),
+          static_cast<QWidget*>(txtScore(r)), static_cast<QWidget*>(txtFPM(r))}) {
       w->setVisible(shown);
     }
     for (int c = 1; c <= 32; ++c) lblFragy(32 * (r - 1) + c)->setVisible(shown);
@@ -186,7 +186,7 @@ void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results,
                   .arg(p.team_kills);
     }
     SetToolTipIfChanged(txtKills(s), kills);
-    SetToolTipIfChanged(txtDeaths(s), p.deaths > 0 ? QStringLiteral("Killed by: ") + WeaponList(p.killed_by, text)
-                                                   : QString());
+    SetToolTipIfChanged(txtDeaths(s),
+                        p.deaths > 0 ? QStringLiteral("Killed by: ") + WeaponList(p.killed_by, text) : QString());
   }
 }

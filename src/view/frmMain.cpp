@@ -1,8 +1,8 @@
 #include "frmMain.h"
 
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
-#include <QHelpEvent>
 #include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
@@ -85,8 +85,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geomet
 }
 
 PictureButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry, const QFont& font,
-                          const QColor& face, const QString& picture, const QString& pressed,
-                          const QString& toolTip) {
+                          const QColor& face, const QString& picture, const QString& pressed, const QString& toolTip) {
   auto* button = new PictureButton(parent);
   button->setObjectName(name);
   button->setGeometry(geometry);
@@ -185,8 +184,8 @@ void frmMain::CreateLabels() {
 
   // Top band: a caption in front of each value.
   const auto summary = [&](const char* name, int left, int top, int width, const char* caption) {
-    return MakeLabel(this, QString::fromLatin1(name), QRect(left, top, width, 17), QString::fromLatin1(caption),
-                     bold11, onPicture, false, Qt::AlignLeft);
+    return MakeLabel(this, QString::fromLatin1(name), QRect(left, top, width, 17), QString::fromLatin1(caption), bold11,
+                     onPicture, false, Qt::AlignLeft);
   };
   lblSouborL = summary("lblSouborL", 168, 8, 65, "LOG FILE:");
   // The progress caption "ANALYZING:" is a few pixels wider than the label
@@ -210,8 +209,8 @@ void frmMain::CreateLabels() {
   lblJmeno = MakeLabel(this, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16), QStringLiteral("Name"), regular9,
                        onMaroon, true, Qt::AlignLeft);
   const auto header = [&](const char* name, int left, int width, const char* caption, const char* tip) {
-    QLabel* label = MakeLabel(this, QString::fromLatin1(name), QRect(left, 96, width, 17),
-                              QString::fromLatin1(caption), regular9, onMaroon, true, Qt::AlignHCenter);
+    QLabel* label = MakeLabel(this, QString::fromLatin1(name), QRect(left, 96, width, 17), QString::fromLatin1(caption),
+                              regular9, onMaroon, true, Qt::AlignHCenter);
     label->setToolTip(QString::fromLatin1(tip));
     return label;
   };
@@ -260,8 +259,8 @@ void frmMain::CreateTableRows() {
   };
   std::vector<ColumnPalettes> palettes;
   for (const Column& column : columns) {
-    palettes.push_back({TextBoxPalette(base, column.text, kLightGrey),
-                        TextBoxPalette(base, column.text, column.evenBackground)});
+    palettes.push_back(
+        {TextBoxPalette(base, column.text, kLightGrey), TextBoxPalette(base, column.text, column.evenBackground)});
     column.array->reserve(kRows);
   }
   const QPalette oddCell = LabelPalette(base, kWindowText, kLightGrey);
@@ -308,16 +307,16 @@ void frmMain::CreateButtons() {
   const QColor buttonFace = palette().color(QPalette::Button);
 
   // Created in Tab order: open, previous, next, restart.
-  cmdOpenFile = MakeButton(this, QStringLiteral("cmdOpenFile"), QRect(16, 16, 150, 67), TahomaFont(13, true),
-                           kDarkRed, QStringLiteral(":/fragtally/open.jpg"),
-                           QStringLiteral(":/fragtally/open_pressed.jpg"), QStringLiteral("Open server log file"));
+  cmdOpenFile = MakeButton(this, QStringLiteral("cmdOpenFile"), QRect(16, 16, 150, 67), TahomaFont(13, true), kDarkRed,
+                           QStringLiteral(":/fragtally/open.jpg"), QStringLiteral(":/fragtally/open_pressed.jpg"),
+                           QStringLiteral("Open server log file"));
   cmdHraPred = MakeButton(this, QStringLiteral("cmdHraPred"), QRect(8, 629, 57, 28), TahomaFont(13, true), buttonFace,
                           QStringLiteral(":/fragtally/previous.jpg"), QString(), QStringLiteral("Previous game"));
   cmdHraDalsi = MakeButton(this, QStringLiteral("cmdHraDalsi"), QRect(790, 629, 57, 28), TahomaFont(13, true),
                            buttonFace, QStringLiteral(":/fragtally/next.jpg"), QString(), QStringLiteral("Next game"));
-  cmdRestart = MakeButton(this, QStringLiteral("cmdRestart"), QRect(744, 16, 102, 67), TahomaFont(11, true),
-                          buttonFace, QStringLiteral(":/fragtally/reset.jpg"),
-                          QStringLiteral(":/fragtally/reset_pressed.jpg"), QStringLiteral("Restart program"));
+  cmdRestart = MakeButton(this, QStringLiteral("cmdRestart"), QRect(744, 16, 102, 67), TahomaFont(11, true), buttonFace,
+                          QStringLiteral(":/fragtally/reset.jpg"), QStringLiteral(":/fragtally/reset_pressed.jpg"),
+                          QStringLiteral("Restart program"));
 
   setTabOrder(cmdOpenFile, cmdHraPred);
   setTabOrder(cmdHraPred, cmdHraDalsi);

@@ -107,8 +107,7 @@ class frmMain : public QWidget {
   void CreateButtons();
   // The tool tips of the matrix cells, the column numbers and the kills and
   // deaths boxes: who killed whom with what.
-  void ShowWeaponToolTips(const fragtally::GameResults& results,
-                          const std::function<QString(std::string_view)>& text);
+  void ShowWeaponToolTips(const fragtally::GameResults& results, const std::function<QString(std::string_view)>& text);
 
   QPixmap background_;
   LevelshotCache levelshots_;

@@ -28,8 +28,8 @@ GameTables Analyze(std::string_view text) {
 }
 
 std::string Kill(int victim, int attacker, std::string_view means = "MOD_RIFLE") {
-  return "  1:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) +
-         ";b;A;gun;10;" + std::string(means) + ";head\n";
+  return "  1:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) + ";b;A;gun;10;" +
+         std::string(means) + ";head\n";
 }
 
 TEST(AnalyzeLog, BooksTheWorkedExample) {
@@ -83,32 +83,46 @@ TEST(AnalyzeLog, BooksJoinQuitAndKillLines) {
   const std::string init = "  0:00 InitGame: \\mapname\\m\\\n";
   const PassCase cases[] = {
       {"second join with the same id changes nothing",
-       "  0:01 J;0;5;Anna\n  0:02 Q;0;5;Anna\n  0:03 J;0;5;Other\n", 1, {0}, {"Anna"}},
+       "  0:01 J;0;5;Anna\n  0:02 Q;0;5;Anna\n  0:03 J;0;5;Other\n",
+       1,
+       {0},
+       {"Anna"}},
       {"a name with a colon books the join line",
-       "  0:01 J;0;5;Dr:Who\n  0:02 J;0;6;cs:go\n", 2, {0, 0}, {"Dr:Who", "cs:go"}},
+       "  0:01 J;0;5;Dr:Who\n  0:02 J;0;6;cs:go\n",
+       2,
+       {0, 0},
+       {"Dr:Who", "cs:go"}},
       {"a name with a semicolon moves the id",
-       "  0:01 J;0;5;Bad;7\n", 1, {0}, {"7"}},  // the id field is "Bad", which reads 0
-      {"a kill line opens attacker then victim",
-       Kill(3, 4), 2, {0, 1}, {"", ""}},
+       "  0:01 J;0;5;Bad;7\n",
+       1,
+       {0},
+       {"7"}},  // the id field is "Bad", which reads 0
+      {"a kill line opens attacker then victim", Kill(3, 4), 2, {0, 1}, {"", ""}},
       {"attacker -1 opens no slot and counts the death", Kill(3, -1, "MOD_FALL"), 1, {1}, {""}},
       {"a victim of -1 changes nothing", Kill(-1, 4), 0, {}, {}},
       {"an id above 255 changes nothing", Kill(256, 4) + Kill(4, 256), 0, {}, {}},
       {"a J id above 255 changes nothing", "  0:01 J;0;256;Anna\n", 0, {}, {}},
       {"ids are rounded half to even", "  0:01 J;0;4.5;Anna\n  0:01 J;0;5.5;Bert\n", 2, {0, 0}, {"Anna", "Bert"}},
-      {"a kill line short of fields changes nothing",
-       "  1:00 K;a;V;0;4;b;A;gun;10;MOD_RIFLE\n", 0, {}, {}},
+      {"a kill line short of fields changes nothing", "  1:00 K;a;V;0;4;b;A;gun;10;MOD_RIFLE\n", 0, {}, {}},
       {"a join line without a semicolon changes nothing", "  0:01 J Anna\n", 0, {}, {}},
       {"a non-numeric id names player 0", "  0:01 J;0;x;Anna\n", 1, {0}, {"Anna"}},
-      {"a later join keeps the slot a kill line opened",
-       Kill(3, -1) + "  0:05 J;0;3;Late\n", 1, {1}, {""}},
+      {"a later join keeps the slot a kill line opened", Kill(3, -1) + "  0:05 J;0;3;Late\n", 1, {1}, {""}},
       {"fields a server mod appends to a kill line are not counted",
        "  3:11 K;0;1;axis;Fig;0;3;allies;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;-838.8,-213.1,317.2;-782.2,-518.7,339.1;"
        "-152.5;97.5;crouch;stand\n",
-       2, {0, 1}, {"", ""}},
+       2,
+       {0, 1},
+       {"", ""}},
       {"a semicolon in the attacker's name leaves the ids in place",
-       "  3:11 K;0;1;axis;Fig;0;3;allies;Te;a;mg42_mp;90;MOD_RIFLE;head\n", 2, {0, 1}, {"", ""}},
+       "  3:11 K;0;1;axis;Fig;0;3;allies;Te;a;mg42_mp;90;MOD_RIFLE;head\n",
+       2,
+       {0, 1},
+       {"", ""}},
       {"lines of unknown words are ignored",
-       "  0:01 say;0;5;Anna;hello\n  0:01 D;0;3;a;V;0;4;b;A;gun;10;MOD_RIFLE;head\n", 0, {}, {}},
+       "  0:01 say;0;5;Anna;hello\n  0:01 D;0;3;a;V;0;4;b;A;gun;10;MOD_RIFLE;head\n",
+       0,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     const GameTables t = Analyze(init + c.lines);
@@ -129,8 +143,9 @@ TEST(AnalyzeLog, ASecondJoinKeepsTimesOfTheFirst) {
 }
 
 TEST(AnalyzeLog, QuitOfAnUnknownIdLandsInSlotZero) {
-  const GameTables t = Analyze("  0:00 InitGame: \\mapname\\m\\\n  0:01 J;0;5;Anna\n  0:02 Q;0;9;Ghost\n"
-                               "  0:03 Q;0;300;Far\n  0:04 Q;0;40000;TooFar\n");
+  const GameTables t = Analyze(
+      "  0:00 InitGame: \\mapname\\m\\\n  0:01 J;0;5;Anna\n  0:02 Q;0;9;Ghost\n"
+      "  0:03 Q;0;300;Far\n  0:04 Q;0;40000;TooFar\n");
   EXPECT_EQ(t.game(1).Slot(0).QuitTime, "0:03");
   EXPECT_EQ(t.game(1).Slot(1).QuitTime, "");
 }

@@ -145,7 +145,8 @@ const char* const kOddLines[] = {
 
 std::string OddLog() {
   std::string log;
-  for (const char* line : kOddLines) log += std::string("  0:00 InitGame: \\mapname\\m\\\n  0:01 J;0;1;A\n") + line + "\n";
+  for (const char* line : kOddLines)
+    log += std::string("  0:00 InitGame: \\mapname\\m\\\n  0:01 J;0;1;A\n") + line + "\n";
   log += std::string("  9:00 K;0;1;axis;A;0;2;b;B;gun;1;MOD;") + std::string(70000, 'x') + "\n";
   log += std::string("  9:00 InitGame: \\mapname\\") + std::string(70000, ';') + "\\\n";
   return log;

@@ -12,13 +12,15 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
     std::string_view text;
     double expected;
   } cases[] = {
-      {"12", 12},        {"  7", 7},       {"-1", -1},      {"+4", 4},
-      {"34abc", 34},     {"", 0},          {"1 5", 15},     {"1\t5\n", 15},
-      {"abc", 0},        {".6", 0.6},      {"7.", 7},       {"-", 0},
-      {".", 0},          {"+.", 0},        {"-.5", -0.5},   {"2.5x", 2.5},
-      {"1e5", 1},        {"0x1F", 0},      {"inf", 0},      {"nan", 0},
-      {"12\r", 12},      {"\r12", 0},      {"- 3", -3},     {"1.2.3", 1.2},
-      {"007", 7},        {"255.5", 255.5}, {"99999999999999999999", 1e20},
+      {"12", 12},    {"  7", 7},       {"-1", -1},
+      {"+4", 4},     {"34abc", 34},    {"", 0},
+      {"1 5", 15},   {"1\t5\n", 15},   {"abc", 0},
+      {".6", 0.6},   {"7.", 7},        {"-", 0},
+      {".", 0},      {"+.", 0},        {"-.5", -0.5},
+      {"2.5x", 2.5}, {"1e5", 1},       {"0x1F", 0},
+      {"inf", 0},    {"nan", 0},       {"12\r", 12},
+      {"\r12", 0},   {"- 3", -3},      {"1.2.3", 1.2},
+      {"007", 7},    {"255.5", 255.5}, {"99999999999999999999", 1e20},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.expected) << '"' << c.text << '"';
@@ -78,11 +80,11 @@ TEST(CutLineHead, FindsTimeStampAndEventWord) {
       {"  3:09 Weapon;0;1;pine;panzerfaust_mp", "3:09", "Weapon"},
       {"", "", ""},
       {"\r", "", ""},
-      {"  3:09", "", " 3"},            // no space after the stamp: the word starts at character 2
+      {"  3:09", "", " 3"},  // no space after the stamp: the word starts at character 2
       {"  3:09 ", "", ""},
       {"ab", "", ""},
       {"x;J;1;2", "", ";J;1"},
-      {"a:b c;d", "a:b", "c"},         // a ";" from the fifth character on ends the word
+      {"a:b c;d", "a:b", "c"},  // a ";" from the fifth character on ends the word
   };
   for (const auto& c : cases) {
     const LineHead head = CutLineHead(c.line);
@@ -101,15 +103,15 @@ TEST(ReadKey, ReadsValuesOfTheGameOpeningLine) {
       {line, "gamename", "Arena"},
       {line, "g_gametype", "tdm"},
       {line, "mapname", "harbor"},
-      {"InitGame: \\mapname\\\\x", "mapname", ""},                  // empty value
-      {"InitGame: \\g_gametype\\dm", "g_gametype", "dm"},          // no closing "\": to the end
-      {"InitGame: \\g_gametype\\dm\r", "g_gametype", "dm"},        // ... without the CR
+      {"InitGame: \\mapname\\\\x", "mapname", ""},           // empty value
+      {"InitGame: \\g_gametype\\dm", "g_gametype", "dm"},    // no closing "\": to the end
+      {"InitGame: \\g_gametype\\dm\r", "g_gametype", "dm"},  // ... without the CR
       {"InitGame: \\g_gametype\\\r", "g_gametype", ""},
-      {"InitGame: \\mapname\\", "mapname", ""},                     // value would start past the end
+      {"InitGame: \\mapname\\", "mapname", ""},  // value would start past the end
       {"InitGame: \\mapname", "mapname", ""},
-      {"InitGame: \\g_gametype\\tdm", "gamename", ""},             // missing key
+      {"InitGame: \\g_gametype\\tdm", "gamename", ""},                    // missing key
       {"InitGame: \\sv_mapname\\old\\mapname\\new\\", "mapname", "old"},  // earlier occurrence wins
-      {"InitGame: \\mapname=harbor\\", "mapname", "harbor"},       // any one separator character
+      {"InitGame: \\mapname=harbor\\", "mapname", "harbor"},              // any one separator character
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadKey(c.line, c.key), c.expected) << c.key << " of \"" << c.line << '"';

@@ -16,10 +16,10 @@ namespace {
 
 using testing::TablesDifference;
 
-std::string Kill(const char* time, int victim, int attacker, const char* weapon,
-                 const char* means = "MOD_RIFLE_BULLET", const char* place = "torso_upper") {
-  return std::string(time) + " K;0;" + std::to_string(victim) + ";axis;V;0;" + std::to_string(attacker) +
-         ";allies;A;" + weapon + ";50;" + means + ";" + place + "\n";
+std::string Kill(const char* time, int victim, int attacker, const char* weapon, const char* means = "MOD_RIFLE_BULLET",
+                 const char* place = "torso_upper") {
+  return std::string(time) + " K;0;" + std::to_string(victim) + ";axis;V;0;" + std::to_string(attacker) + ";allies;A;" +
+         weapon + ";50;" + means + ";" + place + "\n";
 }
 
 std::string Init(const char* time, const char* map) {
@@ -36,23 +36,24 @@ struct Case {
 std::vector<Case> BoundaryCases() {
   std::string longGame = Init("  0:00", "long");
   for (int i = 0; i < 40; ++i) {
-    longGame += Kill("  0:10", i % 5, (i * 3) % 5, i % 7 == 0 ? "bar_mp" : "kar98k_mp", i % 4 == 0 ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET");
+    longGame += Kill("  0:10", i % 5, (i * 3) % 5, i % 7 == 0 ? "bar_mp" : "kar98k_mp",
+                     i % 4 == 0 ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET");
   }
   longGame += "  9:00 ShutdownGame:\n";
 
   return {
-      {"a boundary inside a game",
-       Init("  0:00", "a") + "  0:01 J;0;1;Anna\n  0:02 J;0;2;Bert\n" + Kill("  0:03", 2, 1, "kar98k_mp") +
-           Kill("  0:04", 1, 2, "mp44_mp", "MOD_PISTOL_BULLET", "head") + Kill("  0:05", 2, 1, "kar98k_mp") +
-           "  0:06 Q;0;2;Bert\n  0:09 ShutdownGame:\n"},
+      {"a boundary inside a game", Init("  0:00", "a") + "  0:01 J;0;1;Anna\n  0:02 J;0;2;Bert\n" +
+                                       Kill("  0:03", 2, 1, "kar98k_mp") +
+                                       Kill("  0:04", 1, 2, "mp44_mp", "MOD_PISTOL_BULLET", "head") +
+                                       Kill("  0:05", 2, 1, "kar98k_mp") + "  0:06 Q;0;2;Bert\n  0:09 ShutdownGame:\n"},
       {"a game that spans three chunks and more", longGame},
       {"an id that joins in one chunk and kills in the next",
        Init("  0:00", "b") + "  0:01 J;0;4;Dana\n  0:01 say;0;4;Dana;hello there, everybody\n" +
            Kill("  0:02", 5, 4, "thompson_mp") + Kill("  0:03", 4, 5, "thompson_mp") + "  0:04 J;0;5;Late\n" +
            "  0:05 ShutdownGame:\n"},
-      {"a quit before a join",
-       Init("  0:00", "c") + "  0:01 Q;0;7;Ghost\n  0:02 J;0;7;Ghost\n" + Kill("  0:03", 8, 7, "kar98k_mp") +
-           "  0:04 Q;0;8;Eve\n  0:05 Q;0;7;Ghost\n  0:06 J;0;7;Again\n  0:07 ShutdownGame:\n"},
+      {"a quit before a join", Init("  0:00", "c") + "  0:01 Q;0;7;Ghost\n  0:02 J;0;7;Ghost\n" +
+                                   Kill("  0:03", 8, 7, "kar98k_mp") +
+                                   "  0:04 Q;0;8;Eve\n  0:05 Q;0;7;Ghost\n  0:06 J;0;7;Again\n  0:07 ShutdownGame:\n"},
       {"a game that closes in the next chunk",
        Init("  0:00", "d") + "  0:01 J;0;1;Anna\n" + Kill("  0:02", 1, -1, "none", "MOD_FALLING", "none") +
            "  0:03 J;0;2;Bert\n  0:09 ShutdownGame:\n" + Init(" 10:00", "e") + "  10:01 J;0;2;Bert\n"},
@@ -69,16 +70,16 @@ std::vector<Case> BoundaryCases() {
       {"lines before the first game, and a game without players",
        "  0:00 J;0;1;Early\n" + Kill("  0:01", 1, 2, "kar98k_mp") + "  0:02 Q;0;5;Gone\n  0:03 ShutdownGame:\n" +
            Init("  1:00", "i") + "  1:01 ShutdownGame:\n" + Init("  2:00", "j") + "  2:01 J;0;1;A\n"},
-      {"no game-opening line at all",
-       "  0:01 J;0;1;Anna\n" + Kill("  0:02", 2, 1, "bar_mp") + "  0:03 ShutdownGame:\n  0:04 J;0;3;Cleo\n" +
-           "  0:05 Q;0;2;Bert\n  0:06 RestartGame:\n"},
+      {"no game-opening line at all", "  0:01 J;0;1;Anna\n" + Kill("  0:02", 2, 1, "bar_mp") +
+                                          "  0:03 ShutdownGame:\n  0:04 J;0;3;Cleo\n" +
+                                          "  0:05 Q;0;2;Bert\n  0:06 RestartGame:\n"},
       {"games that open without a closing line",
        Init("  0:00", "k") + "  0:01 J;0;1;Anna\n" + Init("  1:00", "l") + "  1:01 J;0;1;Anna\n" +
            Kill("  1:02", 1, 1, "frag_grenade_mp", "MOD_SUICIDE") + Init("  2:00", "m")},
       {"weapons first met in later games",
-       Init("  0:00", "n") + Kill("  0:01", 1, 2, "w_one") + Kill("  0:02", 2, 1, "w_two") +
-           "  0:03 ShutdownGame:\n" + Init("  1:00", "o") + Kill("  1:01", 1, 2, "w_three") +
-           Kill("  1:02", 1, 2, "w_one") + Kill("  1:03", 2, 3, "w_four") + "  1:04 ShutdownGame:\n"},
+       Init("  0:00", "n") + Kill("  0:01", 1, 2, "w_one") + Kill("  0:02", 2, 1, "w_two") + "  0:03 ShutdownGame:\n" +
+           Init("  1:00", "o") + Kill("  1:01", 1, 2, "w_three") + Kill("  1:02", 1, 2, "w_one") +
+           Kill("  1:03", 2, 3, "w_four") + "  1:04 ShutdownGame:\n"},
       {"team kills, head shots and modded kill lines",
        Init("  0:00", "p") +
            "  0:01 K;0;1;axis;Fig;0;3;axis;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;1,2,3;4,5,6;-152.5;97.5;crouch\n" +
@@ -111,7 +112,8 @@ TEST(ParallelAnalyzer, EveryChunkBoundaryGivesTheSequentialTables) {
         ParallelAnalyzer pass(t, options, {.threads = chunk % 2 == 0 ? 2u : 3u, .chunkBytes = chunk});
         pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
         pass.Analyze(c.log);
-        ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+        ASSERT_EQ(TablesDifference(expected, t), "")
+            << c.what << ", chunks of " << chunk << (tally ? "" : ", no tallies");
         ASSERT_EQ(ends, expectedEnds) << c.what << ", chunks of " << chunk;
       }
     }

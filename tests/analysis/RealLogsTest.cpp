@@ -19,12 +19,9 @@ TEST(RealLogs, EveryGameIsFound) {
     const char* file;
     int64_t games;
   } cases[] = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13},
-      {"lan-test2-tdm-ctf-dom-modded.log", 9},
-      {"lan-test1-tdm-ends-mid-game-modded.log", 2},
-      {"lan-event-tdm-stock-crlf.log", 2},
-      {"public-server-509-games-crlf-cp1251.log", 509},
-      {"one-tdm-game-5digit-minutes.log", 1},
+      {"lan-event-warmup-tdm-dom-modded.log", 13},      {"lan-test2-tdm-ctf-dom-modded.log", 9},
+      {"lan-test1-tdm-ends-mid-game-modded.log", 2},    {"lan-event-tdm-stock-crlf.log", 2},
+      {"public-server-509-games-crlf-cp1251.log", 509}, {"one-tdm-game-5digit-minutes.log", 1},
   };
   if (!std::filesystem::is_directory(FRAGTALLY_REAL_LOGS)) GTEST_SKIP() << "no real logs here";
   for (const auto& c : cases) {

@@ -85,10 +85,10 @@ TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
 
 TEST(Streaming, GamesEndAtTheirClosingLineOrTheNextGame) {
   const std::string log =
-      "0:00 J;0;1;Early\n"           // game 0 never ends
+      "0:00 J;0;1;Early\n"  // game 0 never ends
       "0:01 InitGame: \\mapname\\a\\\n"
-      "0:02 ShutdownGame:\n"          // game 1 ends here ...
-      "0:03 ShutdownGame:\n"          // ... once
+      "0:02 ShutdownGame:\n"  // game 1 ends here ...
+      "0:03 ShutdownGame:\n"  // ... once
       "0:04 InitGame: \\mapname\\b\\\n"
       "0:05 InitGame: \\mapname\\c\\\n"  // game 2 ends without a closing line
       "0:06 RestartGame:\n"
@@ -125,15 +125,15 @@ TEST(Weapons, TalliesOfASmallGame) {
       "0:01 J;0;5;Anna\n"
       "0:02 J;0;2;Bert\n"
       "0:03 J;0;7;Cid\n"
-      "0:10 K;0;2;blue;Bert;0;5;red;Anna;kar98k_mp;100;MOD_RIFLE_BULLET;head\n"       // headshot by place
+      "0:10 K;0;2;blue;Bert;0;5;red;Anna;kar98k_mp;100;MOD_RIFLE_BULLET;head\n"      // headshot by place
       "0:11 K;0;2;blue;Bert;0;5;red;Anna;kar98k_mp;100;MOD_HEAD_SHOT;torso_upper\n"  // headshot by means
       "0:12 K;0;7;blue;Cid;0;5;red;Anna;mp44_mp;30;MOD_RIFLE_BULLET;neck\n"
-      "0:13 K;0;7;blue;Cid;0;2;blue;Bert;mp44_mp;30;MOD_RIFLE_BULLET;Head\n"         // team kill; "Head" is no headshot
+      "0:13 K;0;7;blue;Cid;0;2;blue;Bert;mp44_mp;30;MOD_RIFLE_BULLET;Head\n"  // team kill; "Head" is no headshot
       "0:14 K;0;5;red;Anna;0;2;blue;Bert;mp44_mp;30;MOD_RIFLE_BULLET;torso_lower\n"
-      "0:15 K;0;5;red;Anna;0;-1;world;;none;100000;MOD_FALLING;none\n"              // death, no kill
+      "0:15 K;0;5;red;Anna;0;-1;world;;none;100000;MOD_FALLING;none\n"                    // death, no kill
       "0:16 K;0;2;blue;Bert;0;2;blue;Bert;frag_grenade_mp;150;MOD_GRENADE_SPLASH;none\n"  // suicide by id
-      "0:17 K;0;7;;Cid;0;5;;Anna;colt_mp;40;MOD_PISTOL_BULLET;none\n"                    // empty teams: no team kill
-      "0:18 K;0;7;blue;Cid;0;2;blue;Bert;mp44_mp;30;MOD_SUICIDE;head\n"                  // MOD_SUICIDE counts nothing
+      "0:17 K;0;7;;Cid;0;5;;Anna;colt_mp;40;MOD_PISTOL_BULLET;none\n"                     // empty teams: no team kill
+      "0:18 K;0;7;blue;Cid;0;2;blue;Bert;mp44_mp;30;MOD_SUICIDE;head\n"                   // MOD_SUICIDE counts nothing
       "0:19 ShutdownGame:\n";
   const GameTables t = Whole(log);
   const GameResults r = ComputeGameResults(t, 1, "x.log", '.');
@@ -172,12 +172,11 @@ TEST(Weapons, TalliesOfASmallGame) {
   // Cells sorted by attacker, victim, weapon.
   std::vector<std::tuple<int, int, std::string, int64_t>> cells;
   for (const auto& f : r.frag_weapons) cells.emplace_back(f.attacker, f.victim, f.weapon, f.count);
-  EXPECT_EQ(cells, (std::vector<std::tuple<int, int, std::string, int64_t>>{
-                       {1, 2, "kar98k_mp", 2},
-                       {1, 3, "colt_mp", 1},
-                       {1, 3, "mp44_mp", 1},
-                       {2, 1, "mp44_mp", 1},
-                       {2, 3, "mp44_mp", 1}}));
+  EXPECT_EQ(cells, (std::vector<std::tuple<int, int, std::string, int64_t>>{{1, 2, "kar98k_mp", 2},
+                                                                            {1, 3, "colt_mp", 1},
+                                                                            {1, 3, "mp44_mp", 1},
+                                                                            {2, 1, "mp44_mp", 1},
+                                                                            {2, 3, "mp44_mp", 1}}));
   EXPECT_EQ(MostUsedFirst(r.players[0].weapons).front().weapon, "kar98k_mp");
 }
 
@@ -357,7 +356,8 @@ TEST_F(Reading, FollowingAGrowingTruncatedAndReplacedLog) {
     while (file.state() == LogFile::State::Reading) pass.Feed(file.Read());
   };
   auto append = [&](std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::app).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   };
   drain();
   EXPECT_EQ(file.Poll(), LogFile::PollResult::Nothing);

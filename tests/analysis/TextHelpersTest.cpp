@@ -10,15 +10,21 @@ TEST(Time2Sec, TurnsTimeStampsIntoSeconds) {
     std::string_view text;
     std::optional<int32_t> expected;
   } cases[] = {
-      {"0:00", 0},      {"0:59", 59},     {"12:34", 754},   {"123:05", 7385},
-      {"5:", 300},      {":30", 30},      {"1:02:03", 62},  {"12345:06", 740706},
-      {"", std::nullopt},                 // a game the log never closes
-      {"1205", std::nullopt},             // no colon at all
-      {"0:00.5", 0},                      // a half goes to the even neighbour
+      {"0:00", 0},
+      {"0:59", 59},
+      {"12:34", 754},
+      {"123:05", 7385},
+      {"5:", 300},
+      {":30", 30},
+      {"1:02:03", 62},
+      {"12345:06", 740706},
+      {"", std::nullopt},      // a game the log never closes
+      {"1205", std::nullopt},  // no colon at all
+      {"0:00.5", 0},           // a half goes to the even neighbour
       {"0:01.5", 2},
-      {"-1:30", -30},                     // the seconds keep their own sign
-      {"35791394:07", 2147483647},        // the largest that fits
-      {"35791394:08", std::nullopt},      // one more leaves the 32-bit range
+      {"-1:30", -30},                 // the seconds keep their own sign
+      {"35791394:07", 2147483647},    // the largest that fits
+      {"35791394:08", std::nullopt},  // one more leaves the 32-bit range
       {"-35791395:-8", std::nullopt},
       {"99999999999999999999:00", std::nullopt},
   };
@@ -41,10 +47,18 @@ TEST(Sec2Time, WritesHoursMinutesSeconds) {
     int64_t seconds;
     std::string_view expected;
   } cases[] = {
-      {0, "00:00:00"},         {59, "00:00:59"},         {60, "00:01:00"},
-      {3599, "00:59:59"},      {3600, "01:00:00"},       {86399, "23:59:59"},
-      {90061, "25:01:01"},     {360000, "100:00:00"},    {2147483647, "596523:14:07"},
-      {-5, "00:00:-05"},       {-65, "00:00:-65"},       {-3700, "00:00:-3700"},
+      {0, "00:00:00"},
+      {59, "00:00:59"},
+      {60, "00:01:00"},
+      {3599, "00:59:59"},
+      {3600, "01:00:00"},
+      {86399, "23:59:59"},
+      {90061, "25:01:01"},
+      {360000, "100:00:00"},
+      {2147483647, "596523:14:07"},
+      {-5, "00:00:-05"},
+      {-65, "00:00:-65"},
+      {-3700, "00:00:-3700"},
       {4294967294LL, "1193046:28:14"},
   };
   for (const auto& c : cases) EXPECT_EQ(Sec2Time(c.seconds), c.expected) << c.seconds;
@@ -55,8 +69,13 @@ TEST(RemoveTags, DropsColourCodes) {
     std::string_view name;
     std::string_view expected;
   } cases[] = {
-      {"", ""},       {"^1", ""},         {"Name^", "Name"},  {"a^^b", "ab"},
-      {"^^1x", "1x"}, {"^1Pla^7yer", "Player"},             {"^1Red^7Fox\r", "RedFox\r"},
+      {"", ""},
+      {"^1", ""},
+      {"Name^", "Name"},
+      {"a^^b", "ab"},
+      {"^^1x", "1x"},
+      {"^1Pla^7yer", "Player"},
+      {"^1Red^7Fox\r", "RedFox\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(RemoveTags(c.name), c.expected) << c.name;
   // Names of any length, far past what an 8-bit index could walk.
@@ -73,24 +92,39 @@ TEST(FormatNum, RendersTheThreePatterns) {
     NumPattern pattern;
     std::string_view expected;
   } cases[] = {
-      {0, NumPattern::TwoDigits, "00"},       {7, NumPattern::TwoDigits, "07"},
-      {12, NumPattern::TwoDigits, "12"},      {123, NumPattern::TwoDigits, "123"},
-      {12.5, NumPattern::TwoDigits, "13"},    {99.6, NumPattern::TwoDigits, "100"},
-      {-5, NumPattern::TwoDigits, "-05"},     {100, NumPattern::TwoDigits, "100"},
-      {0.5, NumPattern::TwoDigits, "01"},     {-0.3, NumPattern::TwoDigits, "-00"},
-      {-0.0, NumPattern::TwoDigits, "00"},    {99.49999, NumPattern::TwoDigits, "99"},
-      {12, NumPattern::SignedWhole, "+12"},   {1, NumPattern::SignedWhole, "+1"},
-      {-3, NumPattern::SignedWhole, "-3"},    {0, NumPattern::SignedWhole, "+"},
+      {0, NumPattern::TwoDigits, "00"},
+      {7, NumPattern::TwoDigits, "07"},
+      {12, NumPattern::TwoDigits, "12"},
+      {123, NumPattern::TwoDigits, "123"},
+      {12.5, NumPattern::TwoDigits, "13"},
+      {99.6, NumPattern::TwoDigits, "100"},
+      {-5, NumPattern::TwoDigits, "-05"},
+      {100, NumPattern::TwoDigits, "100"},
+      {0.5, NumPattern::TwoDigits, "01"},
+      {-0.3, NumPattern::TwoDigits, "-00"},
+      {-0.0, NumPattern::TwoDigits, "00"},
+      {99.49999, NumPattern::TwoDigits, "99"},
+      {12, NumPattern::SignedWhole, "+12"},
+      {1, NumPattern::SignedWhole, "+1"},
+      {-3, NumPattern::SignedWhole, "-3"},
+      {0, NumPattern::SignedWhole, "+"},
       {32767, NumPattern::SignedWhole, "+32767"},
-      {0.333, NumPattern::TwoDecimals, "0.33"},   {1.05, NumPattern::TwoDecimals, "1.05"},
-      {1.5, NumPattern::TwoDecimals, "1.50"},     {2.25, NumPattern::TwoDecimals, "2.25"},
-      {12.346, NumPattern::TwoDecimals, "12.35"}, {3, NumPattern::TwoDecimals, "3.00"},
-      {0, NumPattern::TwoDecimals, "0.00"},       {-0.003, NumPattern::TwoDecimals, "-0.00"},
-      {-0.0, NumPattern::TwoDecimals, "0.00"},    {-1.255, NumPattern::TwoDecimals, "-1.26"},
+      {0.333, NumPattern::TwoDecimals, "0.33"},
+      {1.05, NumPattern::TwoDecimals, "1.05"},
+      {1.5, NumPattern::TwoDecimals, "1.50"},
+      {2.25, NumPattern::TwoDecimals, "2.25"},
+      {12.346, NumPattern::TwoDecimals, "12.35"},
+      {3, NumPattern::TwoDecimals, "3.00"},
+      {0, NumPattern::TwoDecimals, "0.00"},
+      {-0.003, NumPattern::TwoDecimals, "-0.00"},
+      {-0.0, NumPattern::TwoDecimals, "0.00"},
+      {-1.255, NumPattern::TwoDecimals, "-1.26"},
       {67.0 / 4000 * 60, NumPattern::TwoDecimals, "1.01"},  // 1.005 as the user sees it
-      {0.995, NumPattern::TwoDecimals, "1.00"},   {999.999, NumPattern::TwoDecimals, "1000.00"},
+      {0.995, NumPattern::TwoDecimals, "1.00"},
+      {999.999, NumPattern::TwoDecimals, "1000.00"},
       {1234567.891, NumPattern::TwoDecimals, "1234567.89"},
-      {0.004999, NumPattern::TwoDecimals, "0.00"},  {0.005, NumPattern::TwoDecimals, "0.01"},
+      {0.004999, NumPattern::TwoDecimals, "0.00"},
+      {0.005, NumPattern::TwoDecimals, "0.01"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNum(c.value, c.pattern), c.expected) << c.value << " pattern " << static_cast<int>(c.pattern);

@@ -5,22 +5,22 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
-#include <functional>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <string>
 
 #include "AppShell.h"
 #include "AppTestSupport.h"
-#include "Settings.h"
 #include "Funkce.h"
+#include "Settings.h"
 #include "frmFileDialog.h"
 #include "frmMain.h"
 
@@ -183,11 +183,17 @@ void TestAppShell::filterConversion_data() {
                                << "Logs (*.log)|*.log|All files|*.*|"
                                << "Logs (*.log);;All files (*.*)";
   QTest::newRow("description names other patterns") << "Logs (*.txt)|*.log"
-                                                     << "Logs (*.txt)|*.log|"
-                                                     << "Logs (*.txt) (*.log)";
-  QTest::newRow("no description") << "|*.log" << "|*.log|" << "(*.log)";
-  QTest::newRow("description without pattern") << "Logs" << "Logs|" << "";
-  QTest::newRow("empty") << "" << "|" << "";
+                                                    << "Logs (*.txt)|*.log|"
+                                                    << "Logs (*.txt) (*.log)";
+  QTest::newRow("no description") << "|*.log"
+                                  << "|*.log|"
+                                  << "(*.log)";
+  QTest::newRow("description without pattern") << "Logs"
+                                               << "Logs|"
+                                               << "";
+  QTest::newRow("empty") << ""
+                         << "|"
+                         << "";
 }
 
 void TestAppShell::filterConversion() {
@@ -294,9 +300,13 @@ void TestAppShell::steppingThroughGames() {
 
 void TestAppShell::logsWithoutGames_data() {
   QTest::addColumn<QByteArray>("bytes");
-  QTest::newRow("no InitGame line") << QByteArray("  0:01 J;0;1;Early\n  0:02 K;0;1;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n");
+  QTest::newRow("no InitGame line") << QByteArray(
+      "  0:01 J;0;1;Early\n  0:02 K;0;1;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n");
   QTest::newRow("empty file") << QByteArray();
-  QTest::newRow("a binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\0InitGam", 24);
+  QTest::newRow("a binary") << QByteArray(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\0\0\xff\xfe\n\0InitGam",
+      24);
 }
 
 void TestAppShell::logsWithoutGames() {
@@ -393,7 +403,7 @@ void TestAppShell::restartDuringPass() {
   QVERIFY(old);
   QVERIFY(old->isHidden());
   QVERIFY(shell_->bytesReadByLastPass() < 1000);  // stopped at once, not at the end
-  QVERIFY(!old->lblHra->isVisibleTo(old));  // the abandoned pass shows nothing
+  QVERIFY(!old->lblHra->isVisibleTo(old));        // the abandoned pass shows nothing
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
   ExpectStartState(w);
@@ -419,10 +429,14 @@ void TestAppShell::closeDuringPass() {
 void TestAppShell::unreadableFile_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("directory") << "directory" << "Is a directory";
-  QTest::newRow("vanished") << "vanished" << "No such file or directory";
-  QTest::newRow("no permission") << "no permission" << "Permission denied";
-  QTest::newRow("a pipe") << "pipe" << "not a regular file";
+  QTest::newRow("directory") << "directory"
+                             << "Is a directory";
+  QTest::newRow("vanished") << "vanished"
+                            << "No such file or directory";
+  QTest::newRow("no permission") << "no permission"
+                                 << "Permission denied";
+  QTest::newRow("a pipe") << "pipe"
+                          << "not a regular file";
 }
 
 void TestAppShell::unreadableFile() {

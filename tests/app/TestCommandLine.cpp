@@ -27,35 +27,49 @@ void TestCommandLine::parse_data() {
   QTest::addColumn<bool>("toolkit");
   using A = CommandLine::Action;
   const int none = -1;
-  QTest::newRow("nothing") << QStringList{} << A::Run << none << "" << "" << false;
-  QTest::newRow("a log") << QStringList{"games.log"} << A::Run << none << "games.log" << "" << false;
+  QTest::newRow("nothing") << QStringList{} << A::Run << none << ""
+                           << "" << false;
+  QTest::newRow("a log") << QStringList{"games.log"} << A::Run << none << "games.log"
+                         << "" << false;
   QTest::newRow("encoding and log") << QStringList{"--encoding", "WINDOWS-1251", "x.log"} << A::Run
-                                    << int(NameEncoding::Windows1251) << "x.log" << "" << false;
+                                    << int(NameEncoding::Windows1251) << "x.log"
+                                    << "" << false;
   QTest::newRow("encoding with =") << QStringList{"--encoding=utf-8", "x.log"} << A::Run << int(NameEncoding::Utf8)
-                                   << "x.log" << "" << false;
-  QTest::newRow("log first") << QStringList{"x.log", "--encoding", "cp1253"} << A::Run
-                             << int(NameEncoding::Windows1253) << "x.log" << "" << false;
-  QTest::newRow("a file named -") << QStringList{"-"} << A::Run << none << "-" << "" << false;
-  QTest::newRow("a file named like an option") << QStringList{"--", "--help"} << A::Run << none << "--help" << ""
-                                               << false;
-  QTest::newRow("help") << QStringList{"--help"} << A::Help << none << "" << "" << false;
-  QTest::newRow("-h") << QStringList{"-h", "x.log"} << A::Help << none << "" << "" << false;
-  QTest::newRow("help beats errors") << QStringList{"--bogus", "--help"} << A::Help << none << "" << "" << false;
-  QTest::newRow("version") << QStringList{"--version"} << A::Version << none << "" << "" << false;
-  QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << none << "" << "bogus" << false;
+                                   << "x.log"
+                                   << "" << false;
+  QTest::newRow("log first") << QStringList{"x.log", "--encoding", "cp1253"} << A::Run << int(NameEncoding::Windows1253)
+                             << "x.log"
+                             << "" << false;
+  QTest::newRow("a file named -") << QStringList{"-"} << A::Run << none << "-"
+                                  << "" << false;
+  QTest::newRow("a file named like an option") << QStringList{"--", "--help"} << A::Run << none << "--help"
+                                               << "" << false;
+  QTest::newRow("help") << QStringList{"--help"} << A::Help << none << ""
+                        << "" << false;
+  QTest::newRow("-h") << QStringList{"-h", "x.log"} << A::Help << none << ""
+                      << "" << false;
+  QTest::newRow("help beats errors") << QStringList{"--bogus", "--help"} << A::Help << none << ""
+                                     << "" << false;
+  QTest::newRow("version") << QStringList{"--version"} << A::Version << none << ""
+                           << "" << false;
+  QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << none << ""
+                                  << "bogus" << false;
   QTest::newRow("unknown encoding") << QStringList{"--encoding", "KOI8-R", "x.log"} << A::UsageError << none << ""
                                     << "unknown encoding 'KOI8-R'" << false;
-  QTest::newRow("encoding without name") << QStringList{"--encoding"} << A::UsageError << none << "" << "encoding"
-                                         << false;
-  QTest::newRow("encoding twice") << QStringList{"--encoding", "UTF-8", "--encoding", "CP1251"} << A::UsageError
-                                  << none << "" << "once" << false;
-  QTest::newRow("two logs") << QStringList{"a.log", "b.log"} << A::UsageError << none << "" << "only one log"
-                            << false;
-  QTest::newRow("empty log name") << QStringList{""} << A::UsageError << none << "" << "empty" << false;
+  QTest::newRow("encoding without name") << QStringList{"--encoding"} << A::UsageError << none << ""
+                                         << "encoding" << false;
+  QTest::newRow("encoding twice") << QStringList{"--encoding", "UTF-8", "--encoding", "CP1251"} << A::UsageError << none
+                                  << ""
+                                  << "once" << false;
+  QTest::newRow("two logs") << QStringList{"a.log", "b.log"} << A::UsageError << none << ""
+                            << "only one log" << false;
+  QTest::newRow("empty log name") << QStringList{""} << A::UsageError << none << ""
+                                  << "empty" << false;
   QTest::newRow("a toolkit option") << QStringList{"-style", "fusion", "x.log"} << A::UsageError << none << ""
                                     << "style" << true;
   QTest::newRow("toolkit and unknown") << QStringList{"-platform", "offscreen", "--bogus"} << A::UsageError << none
-                                       << "" << "bogus" << false;
+                                       << ""
+                                       << "bogus" << false;
 }
 
 void TestCommandLine::parse() {
@@ -80,7 +94,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplay_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QString>("out");
   QTest::addColumn<QString>("err");
-  QTest::newRow("version") << QStringList{"--version"} << 0 << "fragtally 0.8.0.4\n" << "";
+  QTest::newRow("version") << QStringList{"--version"} << 0 << "fragtally 0.8.0.4\n"
+                           << "";
   QTest::newRow("help") << QStringList{"--help"} << 0 << HelpText() << "";
   QTest::newRow("wrong") << QStringList{"--encoding", "nope"} << 2 << ""
                          << "fragtally: unknown encoding 'nope' (known: WINDOWS-1250, WINDOWS-1251, WINDOWS-1252, "

@@ -95,8 +95,9 @@ void TestFollow::appendedGamesAreCounted() {
 
 void TestFollow::theShownGameIsDrawnAgain() {
   // The last game is still being played: its new lines show at once.
-  const std::string opening = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\mp_live\\\n  0:01 J;0;1;Anna\n"
-                              "  0:02 J;0;2;Bert\n";
+  const std::string opening =
+      "  0:00 InitGame: \\g_gametype\\dm\\mapname\\mp_live\\\n  0:01 J;0;1;Anna\n"
+      "  0:02 J;0;2;Bert\n";
   const QString path = Write("playing.log", test::Game("mp_a", 2) + opening);
   Open(path);
   shell_->GoToGame(2);
@@ -104,8 +105,8 @@ void TestFollow::theShownGameIsDrawnAgain() {
   QTRY_COMPARE(w->lblGameInfoMapname->text(), QString("mp_live"));
   QCOMPARE(w->txtKills(2)->text(), QString());
 
-  QVERIFY(test::WriteFile(path, "  1:00 K;0;1;a;Anna;0;2;b;Bert;kar98k_mp;100;MOD_RIFLE_BULLET;head\n",
-                          QIODevice::Append));
+  QVERIFY(
+      test::WriteFile(path, "  1:00 K;0;1;a;Anna;0;2;b;Bert;kar98k_mp;100;MOD_RIFLE_BULLET;head\n", QIODevice::Append));
   QTRY_COMPARE_WITH_TIMEOUT(w->txtKills(2)->text(), QString("1"), kFollowTimeoutMs);
   QCOMPARE(w->lblFragy(32 + 1)->text(), QString("1"));
   QCOMPARE(w->lblFragy(32 + 1)->toolTip(), QString("Bert killed Anna 1 time: kar98k_mp 1"));
@@ -139,7 +140,8 @@ void TestFollow::replacedLogGoesOnAsAStream() {
 void TestFollow::lastLineWaitsWhileFollowed() {
   // A line being written has no line feed yet: it is booked when it has
   // one, or at once when the log is not followed.
-  const QString path = Write("unfinished.log", test::Game("mp_a", 2) + "  0:00 InitGame: \\mapname\\mp_b\\\n  4:00 Shut");
+  const QString path =
+      Write("unfinished.log", test::Game("mp_a", 2) + "  0:00 InitGame: \\mapname\\mp_b\\\n  4:00 Shut");
   Open(path);
   frmMain* w = shell_->window();
   shell_->GoToGame(2);

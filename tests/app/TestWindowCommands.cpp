@@ -183,8 +183,8 @@ void TestWindowCommands::keysStepAsTheButtonsDo() {
 
 void TestWindowCommands::keysBeforeALog() {
   frmMain* w = shell_->window();
-  for (int key : {int(Qt::Key_Right), int(Qt::Key_Left), int(Qt::Key_End), int(Qt::Key_PageDown),
-                  int(Qt::Key_Escape)}) {
+  for (int key :
+       {int(Qt::Key_Right), int(Qt::Key_Left), int(Qt::Key_End), int(Qt::Key_PageDown), int(Qt::Key_Escape)}) {
     Key(key);
   }
   Key(Qt::Key_Right, Qt::ControlModifier);
@@ -412,8 +412,9 @@ void TestWindowCommands::rightClickOnATextBoxOpensTheMenu() {
 
 void TestWindowCommands::encodingRedrawsAndIsKept() {
   // "Челси" and "Αθήνα" as their servers wrote them.
-  std::string log = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n  0:01 J;0;1;\xD7\xE5\xEB\xF1\xE8\n"
-                    "  0:02 J;0;2;\xC1\xE8\xDE\xED\xE1\n  5:00 ShutdownGame:\n";
+  std::string log =
+      "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n  0:01 J;0;1;\xD7\xE5\xEB\xF1\xE8\n"
+      "  0:02 J;0;2;\xC1\xE8\xDE\xED\xE1\n  5:00 ShutdownGame:\n";
   Open(Write("names.log", log));
   frmMain* w = shell_->window();
   QCOMPARE(w->txtJmeno(1)->text(), QString::fromUtf8(" 01 ×ĺëńč"));  // read as Central European

@@ -37,8 +37,7 @@ void CompareParallel(std::string_view text, const fragtally::GameTables& sequent
   const std::string difference = fragtally::testing::TablesDifference(sequential, parallel);
   if (!difference.empty() || ends != sequentialEnds) {
     std::fprintf(stderr, "parallel pass (%u threads, chunks of %zu, tallies %d) differs: %s\n", how.threads,
-                 how.chunkBytes, options.tallyKills ? 1 : 0,
-                 difference.empty() ? "ended games" : difference.c_str());
+                 how.chunkBytes, options.tallyKills ? 1 : 0, difference.empty() ? "ended games" : difference.c_str());
     __builtin_trap();
   }
 }

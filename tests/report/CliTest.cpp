@@ -96,8 +96,8 @@ TEST_F(Cli, SampleLog) {
     EXPECT_NE(game["length"], nullptr);
     EXPECT_GE(game["player_count"].get<int>(), 4);
   }
-  EXPECT_EQ(types, (std::vector<std::string>{"Team Deathmatch", "Deathmatch", "Capture the Flag",
-                                             "Search and Destroy"}));
+  EXPECT_EQ(types,
+            (std::vector<std::string>{"Team Deathmatch", "Deathmatch", "Capture the Flag", "Search and Destroy"}));
   EXPECT_NE(json.out.find("Dvořák"), std::string::npos);
 }
 
@@ -105,8 +105,8 @@ TEST_F(Cli, RealLogs) {
   const fs::path folder = FRAGTALLY_REAL_LOGS;
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no real logs at " << folder;
   const std::vector<std::pair<std::string, int>> logs = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13},    {"lan-test2-tdm-ctf-dom-modded.log", 9},
-      {"lan-test1-tdm-ends-mid-game-modded.log", 2},  {"lan-event-tdm-stock-crlf.log", 2},
+      {"lan-event-warmup-tdm-dom-modded.log", 13},      {"lan-test2-tdm-ctf-dom-modded.log", 9},
+      {"lan-test1-tdm-ends-mid-game-modded.log", 2},    {"lan-event-tdm-stock-crlf.log", 2},
       {"public-server-509-games-crlf-cp1251.log", 509}, {"one-tdm-game-5digit-minutes.log", 1},
   };
   for (const auto& [name, games] : logs) {

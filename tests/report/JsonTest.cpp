@@ -51,17 +51,14 @@ const char* const kExpected = R"json({ "log": "games_mp.log", "game_count": 1,
 
 class ReportOf : public testing::Test {
  protected:
-  std::string Write(void (*writer)(std::ostream&, const ReportContext&), const std::string& log,
-                    char separator = '.') {
+  std::string Write(void (*writer)(std::ostream&, const ReportContext&), const std::string& log, char separator = '.') {
     tables_ = GameTables();
     AnalyzeLog(tables_, log, static_cast<int64_t>(log.size()));
     std::ostringstream out;
     writer(out, ReportContext{tables_, "games_mp.log", decode_, separator});
     return out.str();
   }
-  Json JsonOf(const std::string& log, char separator = '.') {
-    return Json::parse(Write(WriteJson, log, separator));
-  }
+  Json JsonOf(const std::string& log, char separator = '.') { return Json::parse(Write(WriteJson, log, separator)); }
 
   GameTables tables_;
   Decoder decode_ = [] {
@@ -117,11 +114,11 @@ TEST_F(ReportOf, LogBytesAreDecodedAndEscaped) {
 }
 
 TEST_F(ReportOf, GamesWithoutATable) {
-  std::string log = "  0:00 InitGame: \\g_gametype\\dm\\gamename\\Empty\\mapname\\void\\\n"
-                    "  1:00 ShutdownGame:\n"
-                    "  1:00 InitGame: \\g_gametype\\dm\\gamename\\Crowd\\mapname\\hall\\\n";
-  for (int id = 0; id < 33; ++id)
-    log += "  1:01 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
+  std::string log =
+      "  0:00 InitGame: \\g_gametype\\dm\\gamename\\Empty\\mapname\\void\\\n"
+      "  1:00 ShutdownGame:\n"
+      "  1:00 InitGame: \\g_gametype\\dm\\gamename\\Crowd\\mapname\\hall\\\n";
+  for (int id = 0; id < 33; ++id) log += "  1:01 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
   log += "  1:30 K;0;1;;P1;0;0;;P0;knife;100;MOD_MELEE;head\n";  // no closing line
 
   Json games = JsonOf(log)["games"];
@@ -147,15 +144,14 @@ TEST_F(ReportOf, GamesWithoutATable) {
 
 TEST_F(ReportOf, TextAndListLayout) {
   const std::string text = Write(WriteText, kWorkedExample);
-  for (const char* line : {"Games in log: 1/1\n", "GAME: Arena (Team Deathmatch)\n",
-                           "MAPNAME: harbor\n", "PLAYERS #: 2\n", "TIME: 00:06:48 (3:07~9:55)\n",
-                           " 01 Anna              2     -2    0.00  3:09 ~ 7:40 (00:04:31)\n",
-                           " 02 Bert      1       1      0    0.15  3:10 ~ 9:55 (00:06:45)\n",
-                           "   1  2\n1  .  .\n2  1  .\n"})
+  for (const char* line :
+       {"Games in log: 1/1\n", "GAME: Arena (Team Deathmatch)\n", "MAPNAME: harbor\n", "PLAYERS #: 2\n",
+        "TIME: 00:06:48 (3:07~9:55)\n", " 01 Anna              2     -2    0.00  3:09 ~ 7:40 (00:04:31)\n",
+        " 02 Bert      1       1      0    0.15  3:10 ~ 9:55 (00:06:45)\n", "   1  2\n1  .  .\n2  1  .\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 
-  std::string twoGames = std::string(kWorkedExample) +
-                         "123:45 InitGame: \\g_gametype\\ctf\\gamename\\B\\mapname\\citadel\\\n";
+  std::string twoGames =
+      std::string(kWorkedExample) + "123:45 InitGame: \\g_gametype\\ctf\\gamename\\B\\mapname\\citadel\\\n";
   EXPECT_EQ(Write(WriteList, twoGames),
             "1    3:07  9:55  tdm  harbor   2\n"
             "2  123:45     -  ctf  citadel  0\n");
@@ -188,8 +184,7 @@ TEST_F(ReportOf, GameTextIsTheLibrarysDump) {
       const GameResults game = ComputeGameResults(tables, g, "games_mp.log", ',');
       std::string text;
       AppendGameJson(text, game, decode_);
-      ASSERT_EQ(text, GameToJson(game, decode_).dump(-1, ' ', false, Json::error_handler_t::replace))
-          << "game " << g;
+      ASSERT_EQ(text, GameToJson(game, decode_).dump(-1, ' ', false, Json::error_handler_t::replace)) << "game " << g;
     }
   }
 }

@@ -1,12 +1,12 @@
 // fragtally-report on what real servers hand it: standard input, gzip
 // files, files damaged or changed while read, and live logs with --follow.
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -39,7 +39,8 @@ std::string ReadAll(const fs::path& path) { return fragtally::test::ReadFile(pat
 std::string Game(int n, bool closed = true) {
   const std::string t = std::to_string(n);
   std::string g = t + ":00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map" + t + "\\\n" + t +
-                  ":01 J;0;1;Anna\n" + t + ":02 J;0;2;Bert\n" + t + ":03 K;0;1;a;Anna;0;2;b;Bert;mp44_mp;30;MOD_RIFLE;head\n";
+                  ":01 J;0;1;Anna\n" + t + ":02 J;0;2;Bert\n" + t +
+                  ":03 K;0;1;a;Anna;0;2;b;Bert;mp44_mp;30;MOD_RIFLE;head\n";
   if (closed) g += t + ":09 ShutdownGame:\n";
   return g;
 }
@@ -61,8 +62,8 @@ class Streams : public testing::Test {
 
   // Runs a shell command line in the test's folder, the report binary as $R.
   Outcome Shell(const std::string& line) {
-    const std::string command = "cd '" + dir_.string() + "' && R='" + FRAGTALLY_REPORT_BIN + "' && (" + line +
-                                ") >stdout 2>stderr";
+    const std::string command =
+        "cd '" + dir_.string() + "' && R='" + FRAGTALLY_REPORT_BIN + "' && (" + line + ") >stdout 2>stderr";
     Outcome run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -115,7 +116,8 @@ TEST_F(Streams, DamagedGzipReportsWhatWasReadAndExits3) {
   const Outcome run = Shell("$R --list cut.log.gz");
   EXPECT_EQ(run.status, 3);
   EXPECT_GT(std::count(run.out.begin(), run.out.end(), '\n'), 100);
-  EXPECT_EQ(run.err, "fragtally-report: 'cut.log.gz': the compressed data ends too early; the results cover what was read\n");
+  EXPECT_EQ(run.err,
+            "fragtally-report: 'cut.log.gz': the compressed data ends too early; the results cover what was read\n");
 }
 
 // A report running in the background on a live log.
@@ -231,7 +233,8 @@ TEST_F(Streams, FollowOnAPipeEndsWhenThePipeCloses) {
   File("open-end.log", Game(1) + Game(2) + Game(3, false));
   for (const char* mode : {"--list", "--json", "--text"}) {
     SCOPED_TRACE(mode);
-    const Outcome run = Shell(std::string("cat open-end.log | $R --follow ") + (std::string(mode) == "--text" ? "" : mode) + " -");
+    const Outcome run =
+        Shell(std::string("cat open-end.log | $R --follow ") + (std::string(mode) == "--text" ? "" : mode) + " -");
     EXPECT_EQ(run.status, 0) << run.err;
     if (std::string(mode) == "--list") {
       EXPECT_EQ(Lines(run.out), 3u) << "the last game ends with the stream";

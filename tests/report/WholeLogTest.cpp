@@ -29,7 +29,8 @@ std::string BigLog() {
   for (int g = 0; log.size() < (size_t{9} << 19); ++g) {
     log += "  1:00 InitGame: \\g_gametype\\tdm\\mapname\\map" + std::to_string(g % 7) + "\\\n";
     const int players = 2 + g % 30;
-    for (int p = 0; p < players; p += 2) log += "  1:01 J;0;" + std::to_string(p) + ";Player" + std::to_string(p) + "\n";
+    for (int p = 0; p < players; p += 2)
+      log += "  1:01 J;0;" + std::to_string(p) + ";Player" + std::to_string(p) + "\n";
     for (int k = 0; k < 40 + g % 300; ++k) {
       const int victim = (k * 7 + g) % players;
       const int attacker = k % 11 == 0 ? -1 : (k * 3 + g) % players;
@@ -58,8 +59,7 @@ class WholeLog : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // What the writer prints for tables of the sequential pass.
-  std::string Sequential(void (*writer)(std::ostream&, const ReportContext&), std::string_view name,
-                         bool tally) {
+  std::string Sequential(void (*writer)(std::ostream&, const ReportContext&), std::string_view name, bool tally) {
     GameTables tables;
     AnalyzeLog(tables, log_, static_cast<int64_t>(log_.size()), {}, {.tallyKills = tally});
     std::string error;

@@ -18,7 +18,8 @@ inline testing::AssertionResult SameTables(const GameTables& a, const GameTables
     return testing::AssertionFailure() << "game " << g << (s >= 0 ? " slot " + std::to_string(s) : std::string())
                                        << ": " << what << " differs";
   };
-  if (a.GameCount != b.GameCount) return testing::AssertionFailure() << "GameCount " << a.GameCount << " vs " << b.GameCount;
+  if (a.GameCount != b.GameCount)
+    return testing::AssertionFailure() << "GameCount " << a.GameCount << " vs " << b.GameCount;
   for (int64_t g = 0; g <= a.GameCount; ++g) {
     const Game& x = a.game(g);
     const Game& y = b.game(g);

@@ -29,7 +29,8 @@ void TestAccessibility::buttonsAreNamedByTheirToolTips() {
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::Button);
     QCOMPARE(a->text(QAccessible::Name), QString::fromLatin1(b.name));
-    QVERIFY(a->actionInterface() && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QVERIFY(a->actionInterface() &&
+            a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   }
 }
 

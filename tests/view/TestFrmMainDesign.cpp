@@ -94,14 +94,36 @@ void TestFrmMainDesign::window() {
 void TestFrmMainDesign::controlCounts_data() {
   QTest::addColumn<int>("count");
   const std::pair<const char*, int> rows[] = {
-      {"cmdOpenFile", 1}, {"cmdRestart", 1},   {"cmdHraPred", 1},    {"cmdHraDalsi", 1},
-      {"imgLevelshot", 1}, {"shpStin", 1},     {"shpPozadi", 1},     {"lblSouborL", 1},
-      {"lblSoubor", 1},   {"lblGameTypeL", 1}, {"lblGameInfo", 1},   {"lblMapname", 1},
-      {"lblGameInfoMapname", 1}, {"lblPocHracuL", 1}, {"lblPocHracu", 1}, {"lblTimeL", 1},
-      {"lblTime", 1},     {"lblJmeno", 1},     {"lblKills", 1},      {"lblDeaths", 1},
-      {"lblScore", 1},    {"lblFPM", 1},       {"lblHra", 1},        {"txtJmeno", 32},
-      {"txtKills", 32},   {"txtDeaths", 32},   {"txtScore", 32},     {"txtFPM", 32},
-      {"lblHrac", 32},    {"lblFragy", 1024},
+      {"cmdOpenFile", 1},
+      {"cmdRestart", 1},
+      {"cmdHraPred", 1},
+      {"cmdHraDalsi", 1},
+      {"imgLevelshot", 1},
+      {"shpStin", 1},
+      {"shpPozadi", 1},
+      {"lblSouborL", 1},
+      {"lblSoubor", 1},
+      {"lblGameTypeL", 1},
+      {"lblGameInfo", 1},
+      {"lblMapname", 1},
+      {"lblGameInfoMapname", 1},
+      {"lblPocHracuL", 1},
+      {"lblPocHracu", 1},
+      {"lblTimeL", 1},
+      {"lblTime", 1},
+      {"lblJmeno", 1},
+      {"lblKills", 1},
+      {"lblDeaths", 1},
+      {"lblScore", 1},
+      {"lblFPM", 1},
+      {"lblHra", 1},
+      {"txtJmeno", 32},
+      {"txtKills", 32},
+      {"txtDeaths", 32},
+      {"txtScore", 32},
+      {"txtFPM", 32},
+      {"lblHrac", 32},
+      {"lblFragy", 1024},
   };
   for (const auto& [name, count] : rows) QTest::newRow(name) << count;
 }
@@ -234,24 +256,41 @@ void TestFrmMainDesign::arrayMembers_data() {
   QTest::addColumn<int>("align");
   const int left = Qt::AlignLeft, centred = Qt::AlignHCenter;
   const QString name = "12345678901234567890Dromlin";
-  QTest::newRow("txtJmeno(1)") << "txtJmeno" << 1 << QRect(8, 112, 140, 12) << name << false << kBlack << kLightGrey << left;
-  QTest::newRow("txtJmeno(32)") << "txtJmeno" << 32 << QRect(8, 608, 140, 12) << name << false << kBlack << kWhite << left;
-  QTest::newRow("txtKills(1)") << "txtKills" << 1 << QRect(730, 112, 25, 12) << "999" << true << kNavy << kLightGrey << centred;
-  QTest::newRow("txtKills(2)") << "txtKills" << 2 << QRect(730, 128, 25, 12) << "K" << true << kNavy << kWhite << centred;
-  QTest::newRow("txtKills(32)") << "txtKills" << 32 << QRect(730, 608, 25, 12) << "K" << true << kNavy << kWhite << centred;
-  QTest::newRow("txtDeaths(1)") << "txtDeaths" << 1 << QRect(757, 112, 25, 12) << "D" << true << kDarkGrey << kLightGrey << centred;
-  QTest::newRow("txtDeaths(32)") << "txtDeaths" << 32 << QRect(757, 608, 25, 12) << "D" << true << kDarkGrey << kWhite << centred;
-  QTest::newRow("txtScore(1)") << "txtScore" << 1 << QRect(784, 112, 25, 12) << "S" << true << kGreen << kLightGrey << centred;
-  QTest::newRow("txtScore(32)") << "txtScore" << 32 << QRect(784, 608, 25, 12) << "S" << true << kGreen << kWhite << centred;
-  QTest::newRow("txtFPM(1)") << "txtFPM" << 1 << QRect(811, 112, 35, 12) << "S" << true << kNavy << kLightGrey << centred;
+  QTest::newRow("txtJmeno(1)") << "txtJmeno" << 1 << QRect(8, 112, 140, 12) << name << false << kBlack << kLightGrey
+                               << left;
+  QTest::newRow("txtJmeno(32)") << "txtJmeno" << 32 << QRect(8, 608, 140, 12) << name << false << kBlack << kWhite
+                                << left;
+  QTest::newRow("txtKills(1)") << "txtKills" << 1 << QRect(730, 112, 25, 12) << "999" << true << kNavy << kLightGrey
+                               << centred;
+  QTest::newRow("txtKills(2)") << "txtKills" << 2 << QRect(730, 128, 25, 12) << "K" << true << kNavy << kWhite
+                               << centred;
+  QTest::newRow("txtKills(32)") << "txtKills" << 32 << QRect(730, 608, 25, 12) << "K" << true << kNavy << kWhite
+                                << centred;
+  QTest::newRow("txtDeaths(1)") << "txtDeaths" << 1 << QRect(757, 112, 25, 12) << "D" << true << kDarkGrey << kLightGrey
+                                << centred;
+  QTest::newRow("txtDeaths(32)") << "txtDeaths" << 32 << QRect(757, 608, 25, 12) << "D" << true << kDarkGrey << kWhite
+                                 << centred;
+  QTest::newRow("txtScore(1)") << "txtScore" << 1 << QRect(784, 112, 25, 12) << "S" << true << kGreen << kLightGrey
+                               << centred;
+  QTest::newRow("txtScore(32)") << "txtScore" << 32 << QRect(784, 608, 25, 12) << "S" << true << kGreen << kWhite
+                                << centred;
+  QTest::newRow("txtFPM(1)") << "txtFPM" << 1 << QRect(811, 112, 35, 12) << "S" << true << kNavy << kLightGrey
+                             << centred;
   QTest::newRow("txtFPM(32)") << "txtFPM" << 32 << QRect(811, 608, 35, 12) << "S" << true << kNavy << kWhite << centred;
-  QTest::newRow("lblHrac(1)") << "lblHrac" << 1 << QRect(152, 96, 17, 16) << "000" << false << kLightGrey << kMaroon << centred;
-  QTest::newRow("lblHrac(32)") << "lblHrac" << 32 << QRect(710, 96, 17, 16) << "000" << false << kLightGrey << kMaroon << centred;
-  QTest::newRow("lblFragy(1)") << "lblFragy" << 1 << QRect(152, 112, 17, 12) << "" << false << kBlack << kLightGrey << centred;
-  QTest::newRow("lblFragy(32)") << "lblFragy" << 32 << QRect(710, 112, 17, 12) << "" << false << kBlack << kLightGrey << centred;
-  QTest::newRow("lblFragy(33)") << "lblFragy" << 33 << QRect(152, 128, 17, 12) << "" << false << kBlack << kWhite << centred;
-  QTest::newRow("lblFragy(993)") << "lblFragy" << 993 << QRect(152, 608, 17, 12) << "" << false << kBlack << kWhite << centred;
-  QTest::newRow("lblFragy(1024)") << "lblFragy" << 1024 << QRect(710, 608, 17, 12) << "" << false << kBlack << kWhite << centred;
+  QTest::newRow("lblHrac(1)") << "lblHrac" << 1 << QRect(152, 96, 17, 16) << "000" << false << kLightGrey << kMaroon
+                              << centred;
+  QTest::newRow("lblHrac(32)") << "lblHrac" << 32 << QRect(710, 96, 17, 16) << "000" << false << kLightGrey << kMaroon
+                               << centred;
+  QTest::newRow("lblFragy(1)") << "lblFragy" << 1 << QRect(152, 112, 17, 12) << "" << false << kBlack << kLightGrey
+                               << centred;
+  QTest::newRow("lblFragy(32)") << "lblFragy" << 32 << QRect(710, 112, 17, 12) << "" << false << kBlack << kLightGrey
+                                << centred;
+  QTest::newRow("lblFragy(33)") << "lblFragy" << 33 << QRect(152, 128, 17, 12) << "" << false << kBlack << kWhite
+                                << centred;
+  QTest::newRow("lblFragy(993)") << "lblFragy" << 993 << QRect(152, 608, 17, 12) << "" << false << kBlack << kWhite
+                                 << centred;
+  QTest::newRow("lblFragy(1024)") << "lblFragy" << 1024 << QRect(710, 608, 17, 12) << "" << false << kBlack << kWhite
+                                  << centred;
 }
 
 void TestFrmMainDesign::arrayMembers() {
@@ -432,20 +471,34 @@ void TestFrmMainDesign::tightCaptionsFit_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<int>("margins");  // pixels of the width the control keeps for itself
   // A frameless line edit keeps 2 px on either side of its text.
-  QTest::newRow("Kills") << "lblKills" << "Kills" << 0;
-  QTest::newRow("Dths") << "lblDeaths" << "Dths" << 0;
-  QTest::newRow("Score") << "lblScore" << "Score" << 0;
-  QTest::newRow("F/min.") << "lblFPM" << "F/min." << 0;
-  QTest::newRow("999") << "txtKills(1)" << "999" << 4;
-  QTest::newRow("+999") << "txtScore(1)" << "+999" << 4;
-  QTest::newRow("99,99") << "txtFPM(1)" << "99,99" << 4;
-  QTest::newRow("000") << "lblHrac(1)" << "000" << 0;
-  QTest::newRow("999 in a cell") << "lblFragy(1)" << "999" << 0;
-  QTest::newRow("LOG FILE:") << "lblSouborL" << "LOG FILE:" << 0;
-  QTest::newRow("ANALYZING:") << "lblSouborL" << "ANALYZING:" << 0;  // the progress caption
-  QTest::newRow("MAPNAME:") << "lblMapname" << "MAPNAME:" << 0;
-  QTest::newRow("PLAYERS #:") << "lblPocHracuL" << "PLAYERS #:" << 0;
-  QTest::newRow("Too many") << "lblPocHracu" << "Too many players... (40>32)" << 0;
+  QTest::newRow("Kills") << "lblKills"
+                         << "Kills" << 0;
+  QTest::newRow("Dths") << "lblDeaths"
+                        << "Dths" << 0;
+  QTest::newRow("Score") << "lblScore"
+                         << "Score" << 0;
+  QTest::newRow("F/min.") << "lblFPM"
+                          << "F/min." << 0;
+  QTest::newRow("999") << "txtKills(1)"
+                       << "999" << 4;
+  QTest::newRow("+999") << "txtScore(1)"
+                        << "+999" << 4;
+  QTest::newRow("99,99") << "txtFPM(1)"
+                         << "99,99" << 4;
+  QTest::newRow("000") << "lblHrac(1)"
+                       << "000" << 0;
+  QTest::newRow("999 in a cell") << "lblFragy(1)"
+                                 << "999" << 0;
+  QTest::newRow("LOG FILE:") << "lblSouborL"
+                             << "LOG FILE:" << 0;
+  QTest::newRow("ANALYZING:") << "lblSouborL"
+                              << "ANALYZING:" << 0;  // the progress caption
+  QTest::newRow("MAPNAME:") << "lblMapname"
+                            << "MAPNAME:" << 0;
+  QTest::newRow("PLAYERS #:") << "lblPocHracuL"
+                              << "PLAYERS #:" << 0;
+  QTest::newRow("Too many") << "lblPocHracu"
+                            << "Too many players... (40>32)" << 0;
 }
 
 void TestFrmMainDesign::tightCaptionsFit() {

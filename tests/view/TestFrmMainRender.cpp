@@ -62,7 +62,8 @@ void TestFrmMainRender::everyControlShown() {
   };
   for (const Probe& p : probes) {
     QVERIFY2(shown.pixelColor(p.at) == p.colour,
-             qPrintable(QString("%1: %2 at (%3, %4)").arg(p.why, shown.pixelColor(p.at).name()).arg(p.at.x()).arg(p.at.y())));
+             qPrintable(
+                 QString("%1: %2 at (%3, %4)").arg(p.why, shown.pixelColor(p.at).name()).arg(p.at.x()).arg(p.at.y())));
   }
 }
 

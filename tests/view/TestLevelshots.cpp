@@ -22,18 +22,54 @@ void TestLevelshots::lookup_data() {
   QTest::addColumn<QString>("programFiles");
   QTest::addColumn<QString>("map");
   QTest::addColumn<QString>("found");
-  QTest::newRow("program's folder alone") << "" << "mp_a.jpg" << "mp_a" << "program/mp_a.jpg";
-  QTest::newRow("user's folder first") << "mp_a.jpg" << "mp_a.jpg" << "mp_a" << "user/mp_a.jpg";
-  QTest::newRow("user's other maps") << "mp_b.jpg" << "mp_a.jpg" << "mp_a" << "program/mp_a.jpg";
-  QTest::newRow("letter case in the user's folder wins") << "MP_A.jpg" << "mp_a.jpg" << "mp_a" << "user/MP_A.jpg";
-  QTest::newRow("exact name before another case") << "" << "MP_A.jpg|mp_a.jpg" << "mp_a" << "program/mp_a.jpg";
-  QTest::newRow("case fallback") << "" << "Mp_A.JPG" << "mp_a" << "program/Mp_A.JPG";
-  QTest::newRow("none") << "mp_b.jpg" << "mp_c.jpg" << "mp_a" << "";
-  QTest::newRow("path separator") << "" << "mp_a.jpg" << "x/mp_a" << "";
-  QTest::newRow("backslash") << "" << "mp_a.jpg" << "x\\mp_a" << "";
-  QTest::newRow("dot dot") << "" << "..jpg" << ".." << "";
-  QTest::newRow("empty map") << "" << ".jpg" << "" << "";
-  QTest::newRow("a folder named like a picture") << "mp_a.jpg/" << "mp_a.jpg" << "mp_a" << "program/mp_a.jpg";
+  QTest::newRow("program's folder alone") << ""
+                                          << "mp_a.jpg"
+                                          << "mp_a"
+                                          << "program/mp_a.jpg";
+  QTest::newRow("user's folder first") << "mp_a.jpg"
+                                       << "mp_a.jpg"
+                                       << "mp_a"
+                                       << "user/mp_a.jpg";
+  QTest::newRow("user's other maps") << "mp_b.jpg"
+                                     << "mp_a.jpg"
+                                     << "mp_a"
+                                     << "program/mp_a.jpg";
+  QTest::newRow("letter case in the user's folder wins") << "MP_A.jpg"
+                                                         << "mp_a.jpg"
+                                                         << "mp_a"
+                                                         << "user/MP_A.jpg";
+  QTest::newRow("exact name before another case") << ""
+                                                  << "MP_A.jpg|mp_a.jpg"
+                                                  << "mp_a"
+                                                  << "program/mp_a.jpg";
+  QTest::newRow("case fallback") << ""
+                                 << "Mp_A.JPG"
+                                 << "mp_a"
+                                 << "program/Mp_A.JPG";
+  QTest::newRow("none") << "mp_b.jpg"
+                        << "mp_c.jpg"
+                        << "mp_a"
+                        << "";
+  QTest::newRow("path separator") << ""
+                                  << "mp_a.jpg"
+                                  << "x/mp_a"
+                                  << "";
+  QTest::newRow("backslash") << ""
+                             << "mp_a.jpg"
+                             << "x\\mp_a"
+                             << "";
+  QTest::newRow("dot dot") << ""
+                           << "..jpg"
+                           << ".."
+                           << "";
+  QTest::newRow("empty map") << ""
+                             << ".jpg"
+                             << ""
+                             << "";
+  QTest::newRow("a folder named like a picture") << "mp_a.jpg/"
+                                                 << "mp_a.jpg"
+                                                 << "mp_a"
+                                                 << "program/mp_a.jpg";
 }
 
 void TestLevelshots::lookup() {

@@ -35,15 +35,22 @@ void TestNameEncoding::decodes_data() {
   QTest::newRow("1251 undefined") << E::Windows1251 << QByteArray("a\x98z") << QString::fromUtf8("a\uFFFDz");
   QTest::newRow("1252 western") << E::Windows1252 << QByteArray("Jos\xE9 \x80") << QString::fromUtf8("José €");
   QTest::newRow("1253 greek") << E::Windows1253 << QByteArray("\xC1\xE8\xDE\xED\xE1") << QString::fromUtf8("Αθήνα");
-  QTest::newRow("1253 undefined") << E::Windows1253 << QByteArray("\xAA\xD2\xFF") << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
+  QTest::newRow("1253 undefined") << E::Windows1253 << QByteArray("\xAA\xD2\xFF")
+                                  << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
   QTest::newRow("1254 turkish") << E::Windows1254 << QByteArray("\xF0\xFE\xDD") << QString::fromUtf8("ğşİ");
   QTest::newRow("1257 baltic") << E::Windows1257 << QByteArray("\xE0\xE8\xEB\xF0") << QString::fromUtf8("ąčėš");
   QTest::newRow("colour codes in any") << E::Windows1251 << QByteArray("^1Red^7Fox") << QString("^1Red^7Fox");
   QTest::newRow("nul kept") << E::Windows1257 << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
-  QTest::newRow("utf-8") << E::Utf8 << QByteArray("\xD0\xA7\xD0\xB5\xD0\xBB\xD1\x81\xD0\xB8") << QString::fromUtf8("Челси");
+  QTest::newRow("utf-8") << E::Utf8 << QByteArray("\xD0\xA7\xD0\xB5\xD0\xBB\xD1\x81\xD0\xB8")
+                         << QString::fromUtf8("Челси");
   QTest::newRow("utf-8 four bytes") << E::Utf8 << QByteArray("\xF0\x9F\x98\x80!") << QString::fromUtf8("😀!");
-  QTest::newRow("utf-8 invalid byte") << E::Utf8 << QByteArray("a\xFF" "b") << QString::fromUtf8("a\uFFFDb");
-  QTest::newRow("utf-8 of a code page") << E::Utf8 << QByteArray("\xD7\xE5\xEB") << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
+  QTest::newRow("utf-8 invalid byte") << E::Utf8
+                                      << QByteArray(
+                                             "a\xFF"
+                                             "b")
+                                      << QString::fromUtf8("a\uFFFDb");
+  QTest::newRow("utf-8 of a code page") << E::Utf8 << QByteArray("\xD7\xE5\xEB")
+                                        << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
   QTest::newRow("utf-8 cut short") << E::Utf8 << QByteArray("ok\xE2\x82") << QString::fromUtf8("ok\uFFFD\uFFFD");
   QTest::newRow("utf-8 overlong") << E::Utf8 << QByteArray("\xC0\xAF") << QString::fromUtf8("\uFFFD\uFFFD");
   QTest::newRow("utf-8 surrogate") << E::Utf8 << QByteArray("\xED\xA0\x80") << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");

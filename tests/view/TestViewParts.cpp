@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "Fonts.h"
-#include "NameEncoding.h"
 #include "ImageView.h"
+#include "NameEncoding.h"
 #include "PictureButton.h"
 #include "Shape.h"
 #include "frmFileDialog.h"
@@ -57,7 +57,7 @@ void TestViewParts::pictureButtonCentresAndClips() {
   picture.fill(Qt::blue);
   {
     QPainter p(&picture);
-    p.fillRect(0, 0, 40, 5, Qt::yellow);  // lost above the face
+    p.fillRect(0, 0, 40, 5, Qt::yellow);   // lost above the face
     p.fillRect(0, 25, 40, 5, Qt::yellow);  // lost below
   }
   PictureButton button;
@@ -161,7 +161,8 @@ void TestViewParts::imageViewStretches() {
   QCOMPARE(view.picture().size(), QSize(40, 40));
   const QImage shown = Grab(&view);
   for (const QPoint p : {QPoint(0, 0), QPoint(70, 41), QPoint(0, 81)}) QCOMPARE(shown.pixelColor(p), QColor(Qt::red));
-  for (const QPoint p : {QPoint(151, 0), QPoint(82, 41), QPoint(151, 81)}) QCOMPARE(shown.pixelColor(p), QColor(Qt::blue));
+  for (const QPoint p : {QPoint(151, 0), QPoint(82, 41), QPoint(151, 81)})
+    QCOMPARE(shown.pixelColor(p), QColor(Qt::blue));
 }
 
 void TestViewParts::shapeFillsAndOutlines() {

@@ -3,8 +3,8 @@
 
 #include <QAccessible>
 #include <QDir>
-#include <QLocale>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,7 +109,7 @@ void TestVysledkyHry::showsTheCoreResults() {
       QCOMPARE(w.lblFragy(32 * (s - 1) + v)->text(), QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]));
     }
   }
-  QCOMPARE(w.lblFragy(3)->text(), QString("2"));  // slot 1 killed slot 3 twice
+  QCOMPARE(w.lblFragy(3)->text(), QString("2"));    // slot 1 killed slot 3 twice
   QCOMPARE(w.lblFragy(32 + 2)->text(), QString());  // killing oneself is a death, never a frag
   QCOMPARE(w.txtKills(2)->text(), QString("1"));
   QCOMPARE(w.txtScore(3)->text(), QString("-2"));
@@ -150,9 +150,12 @@ void TestVysledkyHry::playerCounts_data() {
   QTest::addColumn<int>("players");
   QTest::addColumn<QString>("gameInfo");
   QTest::addColumn<QString>("caption");
-  QTest::newRow("none, sd") << "sd" << 0 << "GAME: Arena (Search and Destroy)" << "No players...";
-  QTest::newRow("32, SD") << "SD" << 32 << "GAME: Arena ()" << "32";
-  QTest::newRow("33, koth") << "koth" << 33 << "GAME: Arena ()" << "Too many players... (33>32)";
+  QTest::newRow("none, sd") << "sd" << 0 << "GAME: Arena (Search and Destroy)"
+                            << "No players...";
+  QTest::newRow("32, SD") << "SD" << 32 << "GAME: Arena ()"
+                          << "32";
+  QTest::newRow("33, koth") << "koth" << 33 << "GAME: Arena ()"
+                            << "Too many players... (33>32)";
 }
 
 void TestVysledkyHry::playerCounts() {
@@ -175,9 +178,9 @@ void TestVysledkyHry::playerCounts() {
   int shownCells = 0;
   for (QLabel* cell : w.lblFragy) shownCells += Visible(cell) ? 1 : 0;
   QCOMPARE(shownCells, table ? 32 * players : 0);
-  for (QWidget* header : {static_cast<QWidget*>(w.lblSouborL), static_cast<QWidget*>(w.imgLevelshot),
-                          static_cast<QWidget*>(w.shpStin), static_cast<QWidget*>(w.lblTime),
-                          static_cast<QWidget*>(w.lblHra), static_cast<QWidget*>(w.lblPocHracu)}) {
+  for (QWidget* header :
+       {static_cast<QWidget*>(w.lblSouborL), static_cast<QWidget*>(w.imgLevelshot), static_cast<QWidget*>(w.shpStin),
+        static_cast<QWidget*>(w.lblTime), static_cast<QWidget*>(w.lblHra), static_cast<QWidget*>(w.lblPocHracu)}) {
     QVERIFY2(Visible(header), qPrintable(header->objectName()));
   }
 }
@@ -212,10 +215,11 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
 }
 
 void TestVysledkyHry::rowTexts() {
-  Open("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n"
-       "  0:00 J;0;1;^1Red^7Fox\n"
-       "  0:00 J;0;2;Dvo\xF8\xE1k\n" +
-       Kill(2, 1) + "  0:00 Q;0;1;x\n  5:00 ShutdownGame:\n");
+  Open(
+      "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n"
+      "  0:00 J;0;1;^1Red^7Fox\n"
+      "  0:00 J;0;2;Dvo\xF8\xE1k\n" +
+      Kill(2, 1) + "  0:00 Q;0;1;x\n  5:00 ShutdownGame:\n");
   frmMain& w = *window_;
   QCOMPARE(w.txtJmeno(1)->text(), QString(" 01 RedFox"));
   QCOMPARE(w.txtJmeno(1)->toolTip(), QString("0:00 ~ 0:00 (00:00:00)"));
@@ -296,27 +300,26 @@ void TestVysledkyHry::weaponToolTips() {
   auto line = [&](int victim, int attacker, const char* weapon, const char* hit = "torso_upper",
                   const char* means = "MOD_RIFLE_BULLET", const char* victimTeam = "axis") {
     std::string l = kill;
-    for (auto [key, value] : {std::pair{std::string("%V"), std::to_string(victim)},
-                              std::pair{std::string("%T"), std::string(victimTeam)},
-                              std::pair{std::string("%A"), std::to_string(attacker)},
-                              std::pair{std::string("%W"), std::string(weapon)},
-                              std::pair{std::string("%M"), std::string(means)},
-                              std::pair{std::string("%H"), std::string(hit)}}) {
+    for (auto [key, value] :
+         {std::pair{std::string("%V"), std::to_string(victim)}, std::pair{std::string("%T"), std::string(victimTeam)},
+          std::pair{std::string("%A"), std::to_string(attacker)}, std::pair{std::string("%W"), std::string(weapon)},
+          std::pair{std::string("%M"), std::string(means)}, std::pair{std::string("%H"), std::string(hit)}}) {
       l.replace(l.find(key), key.size(), value);
     }
     return l;
   };
-  Open("  3:07 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n"
-       "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
-       line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
-       line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
-       line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
+  Open(
+      "  3:07 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n"
+      "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
+      line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
+      line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
+      line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
   frmMain& w = *window_;
   // Cells: who killed whom how often, the most used weapon first.
   QCOMPARE(w.lblFragy(2)->toolTip(), QString("RedFox killed Marta 3 times: kar98k_mp 2, mp44_mp 1"));
   QCOMPARE(w.lblFragy(3)->toolTip(), QString("RedFox killed <b>Bold</b> 1 time: mp44_mp 1"));
   QCOMPARE(w.lblFragy(2 * 32 + 1)->toolTip(), QString("<b>Bold</b> killed RedFox 1 time: grenade 1"));
-  QCOMPARE(w.lblFragy(1)->toolTip(), QString());  // no count, no tool tip
+  QCOMPARE(w.lblFragy(1)->toolTip(), QString());           // no count, no tool tip
   QCOMPARE(w.lblFragy(3 * 32 + 1)->toolTip(), QString());  // a row past the players
   // Kills box: weapons, headshots (by hit location or by means), team kills.
   QCOMPARE(w.txtKills(1)->toolTip(), QString("Weapons: kar98k_mp 2, mp44_mp 2\nHeadshots: 2\nTeam kills: 1"));
@@ -353,8 +356,9 @@ void TestVysledkyHry::weaponToolTips() {
 }
 
 void TestVysledkyHry::encodingOfTheNames() {
-  Open("  0:00 InitGame: \\g_gametype\\dm\\gamename\\\xC0\xF0\xE5\xED\xE0\\mapname\\m\\\n"
-       "  0:00 J;0;1;\xD7\xE5\xEB\xF1\xE8\n  5:00 ShutdownGame:\n");
+  Open(
+      "  0:00 InitGame: \\g_gametype\\dm\\gamename\\\xC0\xF0\xE5\xED\xE0\\mapname\\m\\\n"
+      "  0:00 J;0;1;\xD7\xE5\xEB\xF1\xE8\n  5:00 ShutdownGame:\n");
   frmMain& w = *window_;
   QCOMPARE(w.txtJmeno(1)->text(), QString::fromUtf8(" 01 ×ĺëńč"));
   shown_.encoding = NameEncoding::Windows1251;
@@ -377,8 +381,7 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
     ShownGame shown;
     shown.tables = &tables;
     shown.logFileName = name;
-    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                          bytes.size());
+    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
     QVERIFY2(tables.GameCount > 0, qPrintable(name));
     for (int64_t g = 1; g <= tables.GameCount; ++g) {
       shown.CurrentGame = g;
@@ -402,7 +405,8 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
         QVERIFY2(w.txtScore(s)->text() == QString::fromStdString(row.score), where);
         QVERIFY2(w.txtFPM(s)->text() == QString::fromStdString(row.fpm), where);
         for (int v = 1; v <= 32; ++v) {
-          QVERIFY2(w.lblFragy(32 * (s - 1) + v)->text() == QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]),
+          QVERIFY2(w.lblFragy(32 * (s - 1) + v)->text() ==
+                       QString::fromStdString(row.cells[static_cast<size_t>(v - 1)]),
                    where);
         }
       }
