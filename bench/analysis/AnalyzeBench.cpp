@@ -97,6 +97,26 @@ BENCHMARK(BM_CutLines)
     ->DenseRange(0, static_cast<int>(fragtally::LineCutters().size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
+// The pass with tallies again, with each line cutter the processor runs:
+// what the pass gives on processors without the best of them.
+void BM_AnalyzeLogWithCutter(benchmark::State& state) {
+  const std::string& log = Log();
+  const auto cutters = fragtally::LineCutters();
+  const auto& [name, cut] = cutters.at(static_cast<size_t>(state.range(0)));
+  state.SetLabel(name);
+  fragtally::UseLineCutter(cut);
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  fragtally::UseLineCutter(cutters.front().second);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogWithCutter)
+    ->DenseRange(0, static_cast<int>(fragtally::LineCutters().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_GameResults(benchmark::State& state) {
   const std::string& log = Log();
   fragtally::GameTables tables;

@@ -1,6 +1,8 @@
 #include "LineCutter.h"
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(FRAGTALLY_HAVE_VECTOR_CUTTERS)
 #define FRAGTALLY_X86 1
@@ -45,6 +47,8 @@ size_t CutLinesSse2(const char* begin, const char* end, CutLine* out, size_t max
 }
 #endif
 
+// Without vector instructions: eight bytes at a time in a plain word
+// (where words are little-endian), else one byte at a time.
 struct PlainBlock {
   static unsigned TrailingZeros(uint64_t mask) { return mask != 0 ? static_cast<unsigned>(__builtin_ctzll(mask)) : 64; }
   static void WritePositions(uint16_t* out, uint64_t mask, ptrdiff_t at, unsigned take) {
@@ -52,12 +56,30 @@ struct PlainBlock {
   }
   static BlockMasks Read(const char* p) {
     BlockMasks m{0, 0, 0};
-    for (unsigned i = 0; i < 64; ++i) {
-      m.lineFeeds |= uint64_t{p[i] == '\n'} << i;
-      m.semicolons |= uint64_t{p[i] == ';'} << i;
-      m.spaces |= uint64_t{p[i] == ' '} << i;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (unsigned i = 0; i < 8; ++i) {
+        uint64_t word;
+        std::memcpy(&word, p + 8 * i, 8);
+        m.lineFeeds |= Matches(word, '\n') << (8 * i);
+        m.semicolons |= Matches(word, ';') << (8 * i);
+        m.spaces |= Matches(word, ' ') << (8 * i);
+      }
+    } else {
+      for (unsigned i = 0; i < 64; ++i) {
+        m.lineFeeds |= uint64_t{p[i] == '\n'} << i;
+        m.semicolons |= uint64_t{p[i] == ';'} << i;
+        m.spaces |= uint64_t{p[i] == ' '} << i;
+      }
     }
     return m;
+  }
+  // Bit i set where byte i of the word is c.
+  static uint64_t Matches(uint64_t word, char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));  // zero bytes where c is
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;      // their high bits, exactly
+    return ((zero >> 7) * 0x0102040810204080ULL) >> 56;                 // gathered into one byte
   }
 };
 
