@@ -78,7 +78,7 @@ struct PlainBlock {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));  // zero bytes where c is
-    const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;      // their high bits, exactly
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;        // their high bits, exactly
     return ((zero >> 7) * 0x0102040810204080ULL) >> 56;                 // gathered into one byte
   }
 };
