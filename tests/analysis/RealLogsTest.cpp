@@ -5,31 +5,19 @@
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
-#include "MappedFile.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
 
-// Logs written by real servers; kept outside the project, so these tests
-// skip where the folder is missing.
-std::filesystem::path RealLog(const char* name) { return std::filesystem::path(FRAGTALLY_REAL_LOGS) / name; }
-
 TEST(RealLogs, EveryGameIsFound) {
-  struct Case {
-    const char* file;
-    int64_t games;
-  } cases[] = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13},      {"lan-test2-tdm-ctf-dom-modded.log", 9},
-      {"lan-test1-tdm-ends-mid-game-modded.log", 2},    {"lan-event-tdm-stock-crlf.log", 2},
-      {"public-server-509-games-crlf-cp1251.log", 509}, {"one-tdm-game-5digit-minutes.log", 1},
-  };
-  if (!std::filesystem::is_directory(FRAGTALLY_REAL_LOGS)) GTEST_SKIP() << "no real logs here";
-  for (const auto& c : cases) {
-    MappedFile file;
-    std::string error;
-    ASSERT_TRUE(file.Open(RealLog(c.file).string(), error)) << c.file << ": " << error;
+  std::string why;
+  const std::filesystem::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const test::RealLog& c : test::RealLogs()) {
+    const std::string text = test::ReadFile(folder / c.file);
     GameTables t;
-    AnalyzeLog(t, file.Text(), static_cast<int64_t>(file.Text().size()));
+    AnalyzeLog(t, text, static_cast<int64_t>(text.size()));
     EXPECT_EQ(t.GameCount, c.games) << c.file;
     int64_t logKills = 0;
     int killers = 0;
@@ -51,12 +39,12 @@ TEST(RealLogs, EveryGameIsFound) {
 }
 
 TEST(RealLogs, NamesWithColonsKeepTheirLines) {
-  if (!std::filesystem::is_directory(FRAGTALLY_REAL_LOGS)) GTEST_SKIP() << "no real logs here";
-  MappedFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(RealLog("lan-event-tdm-stock-crlf.log").string(), error)) << error;
+  std::string why;
+  const std::filesystem::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  const std::string text = test::ReadFile(folder / "lan-event-tdm-stock-crlf.log");
   GameTables t;
-  AnalyzeLog(t, file.Text(), static_cast<int64_t>(file.Text().size()));
+  AnalyzeLog(t, text, static_cast<int64_t>(text.size()));
   bool found = false;
   for (int64_t g = 1; g <= t.GameCount; ++g) {
     const Game& game = t.game(g);
