@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "AnalyzeLog.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
 
 // The worked example: two players, a rifle kill, a fall and a suicide.
-constexpr std::string_view kArena =
-    "  3:07 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\harbor\\\n"
-    "  3:09 J;7f3a;5;Anna\n"
-    "  3:10 J;c41d;2;Bert\n"
-    "  5:12 K;7f3a;5;red;Anna;c41d;2;blue;Bert;rifle;135;MOD_RIFLE;head\n"
-    "  5:40 K;7f3a;5;red;Anna;;-1;world;;none;100;MOD_FALL;none\n"
-    "  6:02 K;c41d;2;blue;Bert;c41d;2;blue;Bert;grenade;150;MOD_SUICIDE;none\n"
-    "  7:40 Q;7f3a;5;Anna\n"
-    "  9:55 ------------------------------------------------------------\n"
-    "  9:55 ShutdownGame:\n";
+constexpr std::string_view kArena = test::kWorkedExample;
 
 GameTables Analyze(std::string_view text) {
   GameTables t;

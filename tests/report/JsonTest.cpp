@@ -10,6 +10,7 @@
 #include "AnalyzeLog.h"
 #include "Decoder.h"
 #include "GameTables.h"
+#include "TestLogs.h"
 #include "Writers.h"
 
 namespace fragtally::report {
@@ -18,16 +19,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The made-up lines of the worked example of the log format.
-const char* const kWorkedExample =
-    "  3:07 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\harbor\\\n"
-    "  3:09 J;7f3a;5;Anna\n"
-    "  3:10 J;c41d;2;Bert\n"
-    "  5:12 K;7f3a;5;red;Anna;c41d;2;blue;Bert;rifle;135;MOD_RIFLE;head\n"
-    "  5:40 K;7f3a;5;red;Anna;;-1;world;;none;100;MOD_FALL;none\n"
-    "  6:02 K;c41d;2;blue;Bert;c41d;2;blue;Bert;grenade;150;MOD_SUICIDE;none\n"
-    "  7:40 Q;7f3a;5;Anna\n"
-    "  9:55 ------------------------------------------------------------\n"
-    "  9:55 ShutdownGame:\n";
+const std::string kWorkedExample(fragtally::test::kWorkedExample);
 
 // The documented object for that log, Bert's entries completed.
 const char* const kExpected = R"json({ "log": "games_mp.log", "game_count": 1,
