@@ -22,6 +22,8 @@
 #include "Funkce.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
+#include "ParallelAnalyzer.h"
+#include "ReadProgress.h"
 #include "TextHelpers.h"
 #include "fragtally/version.h"
 #include "frmFileDialog.h"
@@ -29,14 +31,11 @@
 
 namespace {
 
-const QString kMakerAddress = QStringLiteral("www.dromlin.example");
 const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
 
-// The window repaints and takes input about 60 times a second during a pass.
-constexpr qint64 kEventIntervalMs = 16;
-// The pass is fed this much at a time between looks at the clock.
-constexpr size_t kSlice = 64 * 1024;
+// The log is read this much at a time between looks at the clock.
+constexpr size_t kReadSize = size_t{1} << 20;
 // A followed log is looked at this often even without a watcher's word.
 constexpr int kPollIntervalMs = 1000;
 // One notch of a mouse wheel, in eighths of a degree.
@@ -122,8 +121,7 @@ void AppShell::Form_Load() {
   const QString version = QString::number(fragtally::version::kMajor) + QLatin1Char('.') +
                           QString::number(fragtally::version::kMinor) + QString::number(fragtally::version::kRevision);
   session_->VersionText = version.toStdString();
-  w->setWindowTitle(QStringLiteral("Fragtally by Dromlin (") + kMakerAddress + QStringLiteral(") ver. ") + version);
-  w->DefaultLevelshot = w->imgLevelshot->picture();
+  w->ShowCaption(version);
 }
 
 void AppShell::CmdOpenFile_Click() {
@@ -147,7 +145,7 @@ void AppShell::CmdOpenFile_Click() {
 
 void AppShell::OpenLog(const QString& chosen) {
   frmMain* w = window_;
-  if (!w || analysing_ || chosen.isEmpty() || w->cmdOpenFile->isHidden()) return;
+  if (!w || analysing_ || chosen.isEmpty() || !w->OpenButtonShown()) return;
   // Always a file: "-" is one named so, not standard input, since a pipe
   // or a device could keep the window waiting on a read that never ends.
   const QString path = QFileInfo(chosen).absoluteFilePath();
@@ -173,15 +171,11 @@ void AppShell::OpenLog(const QString& chosen) {
   session.logFileName = QFileInfo(path).fileName();
   settings_->setLastFolder(QFileInfo(path).absolutePath());
 
-  w->cmdOpenFile->hide();
-  w->cmdRestart->show();
   session.levelshotFolders = FindLevelshotFolders(QString::fromStdString(session.AppPath));
   session.LevelshotsFound = !session.levelshotFolders.isEmpty();
-  w->lblSoubor->show();
 
   analysing_ = true;
   stop_ = Stop::None;
-  session.pass = std::make_unique<fragtally::LogAnalyzer>(session.tables);
   ReadWholeLog();
   lastPassBytes_ = session.pass->BytesFed();
   analysing_ = false;
@@ -228,52 +222,28 @@ void AppShell::ReadWholeLog() {
   frmMain* w = window_;
   Session& session = *session_;
   fragtally::LogFile& file = *session.file;
-  fragtally::LogAnalyzer& pass = *session.pass;
-  const int64_t size = file.FileSize();
-
-  // The labels change only when the percentage they show does, and the
-  // window gets its events before the first line and then every 16 ms or
-  // so: on every line would make a big log many times slower.
-  QElapsedTimer sinceEvents;
-  bool first = true;
-  QString shown;
-  const auto progress = [&](int64_t ReadPos) {
-    if (first) {
-      w->lblSouborL->setText(QStringLiteral("ANALYZING:"));
-      w->lblSouborL->show();
-      first = false;
-    }
-    // The share of the file before the bytes about to be read; a pipe has
-    // no size to share. Something is always left to read here, so the
-    // labels never claim 100%, which rounding would make of 99.7%.
-    const double share = size > 0 ? static_cast<double>(ReadPos) / static_cast<double>(size) * 100.0 : 0.0;
-    const double percent = std::clamp(share, 0.0, 99.0);
-    const QString text =
-        QString::fromStdString(fragtally::FormatNum(percent, fragtally::NumPattern::TwoDigits)) + QLatin1Char('%');
-    if (text != shown) {
-      w->lblSoubor->setText(text);
-      shown = text;
-    }
+  ReadProgress progress(file.FileSize());
+  const auto giveEvents = [&](int64_t position) {
+    w->ShowProgress(progress.Percent(position));
     QCoreApplication::processEvents();
-    sinceEvents.start();
+    progress.Given();
     return stop_ == Stop::None;
   };
 
-  if (!progress(0)) return;
-  while (file.state() == fragtally::LogFile::State::Reading) {
-    const std::string_view piece = file.Read();
-    // Fed in slices, so that the window gets its events on time whatever
-    // a slice costs in this build.
-    for (size_t at = 0; at < piece.size(); at += kSlice) {
-      if (sinceEvents.elapsed() >= kEventIntervalMs) {
-        // Uncompressed, the bytes of the piece not fed yet lie before the
-        // file position; compressed, the position is all there is.
-        const auto unfed = static_cast<int64_t>(piece.size() - at);
-        if (!progress(file.IsCompressed() ? file.FilePosition() : file.FilePosition() - unfed)) return;
-      }
-      pass.Feed(piece.substr(at, kSlice));
+  w->ShowAnalysing();
+  // The log is there as a whole: every core analyses a part of it while
+  // this thread reads the next. The pass that comes back goes on with the
+  // log if it is followed as it grows.
+  fragtally::ParallelAnalyzer parallel(session.tables);
+  session.pass = parallel.AnalyzeAndContinue([&](char* buffer, size_t size) -> size_t {
+    while (file.state() == fragtally::LogFile::State::Reading) {
+      // Compressed, the file position is all there is to share.
+      if (progress.Due() && !giveEvents(file.FilePosition())) return 0;
+      const size_t n = file.ReadInto(buffer, std::min(size, kReadSize));
+      if (n > 0) return n;
     }
-  }
+    return 0;
+  });
 }
 
 void AppShell::FinishPass() {
@@ -355,7 +325,7 @@ void AppShell::PollLog() {
   // the window; the rest follows at once after the window's events.
   QElapsedTimer reading;
   reading.start();
-  while (file.state() == fragtally::LogFile::State::Reading && reading.elapsed() < kEventIntervalMs) {
+  while (file.state() == fragtally::LogFile::State::Reading && reading.elapsed() < ReadProgress::kIntervalMs) {
     const std::string_view piece = file.Read();
     if (!piece.empty()) session.pass->Feed(piece);
   }
@@ -442,7 +412,7 @@ void AppShell::RebuildWindow() {
   Start();
 }
 
-bool AppShell::CanOpen() const { return window_ && !analysing_ && !window_->cmdOpenFile->isHidden(); }
+bool AppShell::CanOpen() const { return window_ && !analysing_ && window_->OpenButtonShown(); }
 
 bool AppShell::AcceptsLog() const { return CanOpen(); }
 
@@ -450,7 +420,7 @@ bool AppShell::ShowsGames() const {
   return window_ && !analysing_ && session_->CurrentGame >= 1 && session_->tables.GameCount >= 1;
 }
 
-bool AppShell::CanRestart() const { return window_ && !window_->cmdRestart->isHidden(); }
+bool AppShell::CanRestart() const { return window_ && window_->RestartButtonShown(); }
 
 void AppShell::SetEncodingForThisRun(NameEncoding encoding) {
   encoding_ = encoding;

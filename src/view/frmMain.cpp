@@ -129,6 +129,22 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
 frmMain::~frmMain() = default;
 
+void frmMain::ShowCaption(const QString& version) {
+  setWindowTitle(QStringLiteral("Fragtally by Dromlin (www.dromlin.example) ver. ") + version);
+}
+
+void frmMain::ShowAnalysing() {
+  cmdOpenFile->hide();
+  cmdRestart->show();
+  lblSouborL->setText(QStringLiteral("ANALYZING:"));
+  lblSouborL->show();
+  lblSoubor->show();
+}
+
+void frmMain::ShowProgress(const QString& percent) {
+  if (lblSoubor->text() != percent) lblSoubor->setText(percent);
+}
+
 void frmMain::paintEvent(QPaintEvent*) {
   // The picture at its own size from the top left, neither scaled nor
   // tiled; it is larger than the window, so its right and bottom edges are
@@ -171,7 +187,8 @@ void frmMain::CreateShapesAndImage() {
   imgLevelshot = new ImageView(this);
   imgLevelshot->setObjectName(QStringLiteral("imgLevelshot"));
   imgLevelshot->setGeometry(8, 8, 152, 82);
-  imgLevelshot->setPicture(QPixmap(QStringLiteral(":/fragtally/levelshot_placeholder.jpg")));
+  DefaultLevelshot = QPixmap(QStringLiteral(":/fragtally/levelshot_placeholder.jpg"));
+  imgLevelshot->setPicture(DefaultLevelshot);
   imgLevelshot->setVisible(false);
 }
 

@@ -86,7 +86,19 @@ class frmMain : public QWidget {
   QLabel* lblHra = nullptr;
   PictureButton* cmdHraDalsi = nullptr;
 
+  // The placeholder map picture the window starts with, shown for a map
+  // without a picture of its own.
   QPixmap DefaultLevelshot;
+
+  // The title bar: the program and its version ("0.84").
+  void ShowCaption(const QString& version);
+  // A log was chosen: the open button gives way to the restart button, and
+  // the header says the log is being analysed.
+  void ShowAnalysing();
+  // How much of the log is analysed, as "42%".
+  void ShowProgress(const QString& percent);
+  bool OpenButtonShown() const { return !cmdOpenFile->isHidden(); }
+  bool RestartButtonShown() const { return !cmdRestart->isHidden(); }
 
   // Shows game shown.CurrentGame of shown.tables: header, navigation, player
   // table and kill matrix. It only sets texts, colours, tool tips, pictures
