@@ -1,5 +1,6 @@
 #include "AppShell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -174,6 +175,13 @@ void AppShell::OpenLog(const QString& chosen) {
   session.levelshotFolders = FindLevelshotFolders(QString::fromStdString(session.AppPath));
   session.LevelshotsFound = !session.levelshotFolders.isEmpty();
 
+  // A plain file can be read again, so its kills are tallied game by game
+  // as they are shown; a compressed one only with the pass.
+  if (session.file->IsRegularFile()) {
+    session.lateTallies = std::make_unique<LateTallies>();
+    if (!session.lateTallies->Open(path)) session.lateTallies.reset();
+  }
+
   analysing_ = true;
   stop_ = Stop::None;
   ReadWholeLog();
@@ -194,6 +202,17 @@ void AppShell::OpenLog(const QString& chosen) {
     return;
   }
 
+  if (session.lateTallies) {
+    // The last game may go on as the log grows: it is tallied now, and what
+    // is read from here on is tallied as it comes.
+    fragtally::LogAnalyzer::Position where = session.pass->Where();
+    const int64_t booked = where.bytesFed - static_cast<int64_t>(where.unfinishedLine.size());
+    // Should the last game fail, it says so when it is shown.
+    session.lateTallies->Start(session.tables, booked);
+    session.pass =
+        std::make_unique<fragtally::LogAnalyzer>(session.tables, fragtally::AnalyzerOptions{}, std::move(where));
+  }
+
   const fragtally::LogFile::State state = session.file->state();
   const bool complete = state == fragtally::LogFile::State::End;
   // A log that is followed may be in the middle of writing its last line,
@@ -211,6 +230,7 @@ void AppShell::OpenLog(const QString& chosen) {
   settings_->addRecentLog(path);
   session.CurrentGame = 1;
   Show();
+  if (session.lateTallies) QTimer::singleShot(0, this, [this, late = session.lateTallies.get()] { TallyLater(late); });
   if (!complete) {
     ShowReadProblem();
     return;
@@ -234,7 +254,8 @@ void AppShell::ReadWholeLog() {
   // The log is there as a whole: every core analyses a part of it while
   // this thread reads the next. The pass that comes back goes on with the
   // log if it is followed as it grows.
-  fragtally::ParallelAnalyzer parallel(session.tables);
+  fragtally::ParallelAnalyzer parallel(session.tables,
+                                       fragtally::AnalyzerOptions{.tallyKills = session.lateTallies == nullptr});
   session.pass = parallel.AnalyzeAndContinue([&](char* buffer, size_t size) -> size_t {
     while (file.state() == fragtally::LogFile::State::Reading) {
       // Compressed, the file position is all there is to share.
@@ -353,6 +374,7 @@ void AppShell::Show() {
   frmMain* w = window_;
   if (!w) return;
   Session& session = *session_;
+  TallyCurrentGame();
   ShownGame shown;
   shown.tables = &session.tables;
   shown.CurrentGame = session.CurrentGame;
@@ -361,6 +383,47 @@ void AppShell::Show() {
   shown.encoding = encoding_;
   w->VysledkyHry(shown);
   emit gameShown(session.CurrentGame);
+}
+
+void AppShell::TallyCurrentGame() {
+  Session& session = *session_;
+  if (session.lateTallies && !session.lateTallies->Tally(session.tables, session.CurrentGame)) {
+    TellUntallied(session.CurrentGame);
+  }
+}
+
+void AppShell::TallyLater(LateTallies* late) {
+  // A slice at a time, so the window keeps its pace; a restart ends it.
+  if (session_->lateTallies.get() != late) return;
+  QElapsedTimer slice;
+  slice.start();
+  while (slice.elapsed() < ReadProgress::kIntervalMs / 2) {
+    if (!late->TallyNext(session_->tables)) return;
+  }
+  QTimer::singleShot(0, this, [this, late] { TallyLater(late); });
+}
+
+void AppShell::TellUntallied(int64_t game) {
+  Session& session = *session_;
+  if (session.toldUntallied) return;
+  session.toldUntallied = true;
+  QTimer::singleShot(0, this, [this, game, s = &session] { TellUntalliedNow(s, game); });
+}
+
+void AppShell::TellUntalliedNow(const Session* session, int64_t game) {
+  if (session_.get() != session || !window_) return;  // a restart came first
+  // After the game is drawn, and after any message already open.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(50, this, [this, session, game] { TellUntalliedNow(session, game); });
+    return;
+  }
+  const QString path = NativePath(QString::fromStdString(session->LogPath));
+  QMessageBox box(
+      QMessageBox::Warning, kDialogTitle,
+      QStringLiteral("%1 changed after it was read: the kills of game %2 cannot be counted.").arg(path).arg(game),
+      QMessageBox::Ok, window_);
+  box.setInformativeText(QStringLiteral("Open the log again to count them."));
+  box.exec();
 }
 
 void AppShell::ScheduleShow() {
