@@ -590,8 +590,11 @@ bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
     slot.KilledBy = std::move(tallied.KilledBy);
     for (WeaponTally& t : slot.KilledBy) t.weapon = weapons[t.weapon];
   }
-  into.CellTallies() = std::move(from.CellTallies());
-  for (CellTally& cell : into.CellTallies()) cell.weapon = weapons[cell.weapon];
+  std::vector<CellTally>& cells = into.CellTallies();
+  cells = std::move(from.CellTallies());
+  // Kept for as long as the log is open, as the pass keeps its games' cells.
+  if (cells.capacity() - cells.size() > cells.size() / 8) cells.shrink_to_fit();
+  for (CellTally& cell : cells) cell.weapon = weapons[cell.weapon];
   return true;
 }
 
