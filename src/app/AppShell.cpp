@@ -105,10 +105,6 @@ void AppShell::CreateWindow() {
   connect(w->cmdRestart, &QAbstractButton::clicked, this, &AppShell::cmdRestart_Click);
   w->setAcceptDrops(true);
   w->installEventFilter(this);
-  // Right clicks on the text boxes open the window's menu too.
-  for (auto* boxes : {&w->txtJmeno, &w->txtKills, &w->txtDeaths, &w->txtScore, &w->txtFPM}) {
-    for (QWidget* box : *boxes) box->installEventFilter(this);
-  }
   CreateShortcuts();
   Form_Load();
 }
@@ -522,11 +518,6 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
       // Nothing else is wanted; and while a window is destroyed, its
       // controls still send events that must not reach for the window.
       return QObject::eventFilter(watched, event);
-  }
-  if (event->type() == QEvent::ContextMenu && window_ && watched != window_) {
-    // A text box's own edit menu gives way to the window's.
-    ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
   }
   if (watched != window_) return QObject::eventFilter(watched, event);
   switch (event->type()) {

@@ -74,8 +74,10 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geomet
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setFrame(false);
-  // Editable with the mouse, but not a Tab stop.
+  // Editable with the mouse, but not a Tab stop; a right click opens the
+  // window's menu, not the box's own edit menu.
   box->setFocusPolicy(Qt::ClickFocus);
+  box->setContextMenuPolicy(Qt::NoContextMenu);
   box->setAlignment(horizontal | Qt::AlignVCenter);
   box->setFont(font);
   box->setPalette(palette);
