@@ -47,13 +47,13 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
   ShowHeader(results, shown, text);
-  // Rows that appear or go are filled while their bands are hidden: texts
-  // set on shown widgets cost an update each.
-  const std::vector<QWidget*> switchedBands = ShowTableParts(results.view);
+  // A table whose parts appear or go is filled while its band is hidden:
+  // texts set on shown widgets cost an update each.
+  const bool switched = ShowTableParts(results.view);
   ShowRows(results.view, text);
   ShowMatrix(results.view);
   ShowWeaponToolTips(results, text);
-  for (QWidget* band : switchedBands) band->show();
+  if (switched) tableBand_->show();
 }
 
 void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text) {
@@ -90,7 +90,14 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame&
   cmdHraDalsi->setVisible(view.show_next);
 }
 
-std::vector<QWidget*> frmMain::ShowTableParts(const fragtally::GameView& view) {
+bool frmMain::ShowTableParts(const fragtally::GameView& view) {
+  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  // Rows switch as a whole: their name box tells whether they are shown.
+  bool switching = lblJmeno->isHidden() == view.show_table;
+  for (int r = 1; r <= kTableRows && !switching; ++r) switching = txtJmeno(r)->isHidden() == (r <= shownRows);
+  if (!switching) return false;
+
+  tableBand_->hide();
   for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills), static_cast<QWidget*>(lblDeaths),
                      static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
     w->setVisible(view.show_table);
@@ -99,19 +106,12 @@ std::vector<QWidget*> frmMain::ShowTableParts(const fragtally::GameView& view) {
     shpPozadi->show();  // stays once shown, also behind games without a table
     lblJmeno->setText(QString::fromLatin1(caption::kIdName));
   }
-  // A row whose controls change is switched while its band is hidden: a
-  // thousand widgets switched one by one on a shown window cost a round trip
-  // to the X server each. Hidden rows keep their texts.
-  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
-  std::vector<QWidget*> switchedBands;
+  // Hidden rows keep their texts.
   for (int r = 1; r <= kTableRows; ++r) {
     lblHrac(r)->setVisible(view.show_table);
     if (view.show_table) lblHrac(r)->setText(QString::number(r));
     const bool shown = r <= shownRows;
-    if (txtJmeno(r)->isHidden() != shown) continue;  // the row's controls always switch together
-    QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
-    band->hide();
-    switchedBands.push_back(band);
+    if (txtJmeno(r)->isHidden() != shown) continue;
     for (QWidget* w :
          {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)), static_cast<QWidget*>(txtDeaths(r)),
           static_cast<QWidget*>(txtScore(r)), static_cast<QWidget*>(txtFPM(r))}) {
@@ -119,7 +119,7 @@ std::vector<QWidget*> frmMain::ShowTableParts(const fragtally::GameView& view) {
     }
     for (int c = 1; c <= kTableRows; ++c) lblFragy(kTableRows * (r - 1) + c)->setVisible(shown);
   }
-  return switchedBands;
+  return true;
 }
 
 void frmMain::ShowRows(const fragtally::GameView& view, const LogText& text) {

@@ -34,6 +34,9 @@ constexpr int kColumnStep = 18;
 constexpr int kCellWidth = 17;
 
 int RowTop(int r) { return kRowTop + kRowStep * (r - 1); }
+// The band that holds the table header and rows: from the header's top to
+// row 32's bottom, across the window.
+const QRect kTableBand(0, 96, 854, kRowTop + kRowStep * (kTableRows - 1) + kRowHeight - 96);
 int ColumnLeft(int c) { return kMatrixLeft + kColumnStep * (c - 1); }
 
 QPalette LabelPalette(const QPalette& base, const QColor& text, const QColor& background) {
@@ -221,13 +224,27 @@ void frmMain::CreateLabels() {
   lblTimeL = summary("lblTimeL", 168, 72, 65, caption::kTime);
   lblTime = summary("lblTime", 248, 72, 450, caption::kTimeValue);
 
+  // Bottom band, between the two arrow buttons.
+  lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QString::fromLatin1(caption::kHra),
+                     bold11, onPicture, false, Qt::AlignHCenter);
+
+  // The table's header and rows lie in one transparent band, which is
+  // hidden while their visibility changes: a control shown on a shown
+  // window asks the X server where the mouse is, a round trip for each of
+  // dozens of controls, while controls shown with their band do not.
+  tableBand_ = new QWidget(this);
+  tableBand_->setObjectName(QStringLiteral("tableRows"));
+  tableBand_->setAccessibleName(QStringLiteral("Table"));
+  tableBand_->setGeometry(kTableBand);
+  const QPoint origin = kTableBand.topLeft();
+
   // Table header. The four number captions are a pixel taller than the
   // rows; they reach under the first row's text boxes.
-  lblJmeno = MakeLabel(this, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16), QString::fromLatin1(caption::kName),
-                       regular9, onMaroon, true, Qt::AlignLeft);
+  lblJmeno = MakeLabel(tableBand_, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16).translated(-origin),
+                       QString::fromLatin1(caption::kName), regular9, onMaroon, true, Qt::AlignLeft);
   const auto header = [&](const char* name, int left, int width, const char* caption, const char* tip) {
-    QLabel* label = MakeLabel(this, QString::fromLatin1(name), QRect(left, 96, width, 17), QString::fromLatin1(caption),
-                              regular9, onMaroon, true, Qt::AlignHCenter);
+    QLabel* label = MakeLabel(tableBand_, QString::fromLatin1(name), QRect(left, 96, width, 17).translated(-origin),
+                              QString::fromLatin1(caption), regular9, onMaroon, true, Qt::AlignHCenter);
     label->setToolTip(QString::fromLatin1(tip));
     return label;
   };
@@ -238,14 +255,11 @@ void frmMain::CreateLabels() {
 
   lblHrac.reserve(kTableRows);
   for (int k = 1; k <= kTableRows; ++k) {
-    lblHrac.append(MakeLabel(this, Member("lblHrac", k), QRect(ColumnLeft(k), 96, kCellWidth, 16),
+    lblHrac.append(MakeLabel(tableBand_, Member("lblHrac", k),
+                             QRect(ColumnLeft(k), 96, kCellWidth, 16).translated(-origin),
                              QString::fromLatin1(caption::kColumnNumber), regular9, onMaroon, true, Qt::AlignHCenter));
     lblHrac(k)->installEventFilter(this);
   }
-
-  // Bottom band, between the two arrow buttons.
-  lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QString::fromLatin1(caption::kHra),
-                     bold11, onPicture, false, Qt::AlignHCenter);
 }
 
 void frmMain::CreateTableRows() {
@@ -289,12 +303,11 @@ void frmMain::CreateTableRows() {
   // their number; a thousand cells side by side made every display of a
   // game take tens of milliseconds, in bands of 37 it is a few.
   for (int r = 1; r <= kTableRows; ++r) {
-    auto* band = new QWidget(this);
+    auto* band = new QWidget(tableBand_);
     band->setObjectName(Member("tableRow", r));
     band->setAccessibleName(QStringLiteral("Row %1").arg(r));
     const QRect bandRect(8, RowTop(r), 838, kRowHeight);
-    band->setGeometry(bandRect);
-    rowBands_.push_back(band);
+    band->setGeometry(bandRect.translated(-kTableBand.topLeft()));
     const QPoint origin = bandRect.topLeft();
 
     // Matrix cell k is row (k - 1) / 32 + 1, column (k - 1) % 32 + 1; its

@@ -130,15 +130,15 @@ class frmMain : public QWidget {
   // deaths boxes: who killed whom with what.
   // The parts of the results view.
   void ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text);
-  // Returns the row bands it hid to switch their rows; they are shown again
-  // once everything is filled in.
-  std::vector<QWidget*> ShowTableParts(const fragtally::GameView& view);
+  // Returns whether it hid the table's band to switch its parts; it is
+  // shown again once everything is filled in.
+  bool ShowTableParts(const fragtally::GameView& view);
   void ShowRows(const fragtally::GameView& view, const LogText& text);
   void ShowMatrix(const fragtally::GameView& view);
   void ShowWeaponToolTips(const fragtally::GameResults& results, const LogText& text);
 
   QPixmap background_;
   LevelshotCache levelshots_;
-  // The transparent band that holds table row r and matrix row r.
-  std::vector<QWidget*> rowBands_;
+  // The transparent band that holds the table's header and rows.
+  QWidget* tableBand_ = nullptr;
 };

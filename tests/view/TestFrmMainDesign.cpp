@@ -58,8 +58,9 @@ class TestFrmMainDesign : public QObject {
 
  private:
   QWidget* child(const QString& name) const { return w->findChild<QWidget*>(name); }
-  // Every control of the design, bottom first. The table rows' transparent
-  // bands only group controls and are not controls themselves.
+  // Every control of the design, bottom first. The transparent bands of the
+  // table ("tableRows") and of its rows ("tableRow1" ...) only group
+  // controls and are not controls themselves.
   QList<QWidget*> Controls() const {
     QList<QWidget*> controls;
     for (QWidget* c : w->findChildren<QWidget*>()) {
@@ -192,7 +193,7 @@ void TestFrmMainDesign::labels() {
   QFETCH(QString, toolTip);
   auto* label = qobject_cast<QLabel*>(child(QString::fromLatin1(QTest::currentDataTag())));
   QVERIFY(label);
-  QCOMPARE(label->geometry(), geometry);
+  QCOMPARE(InWindow(label), geometry);
   QCOMPARE(label->text(), caption);
   QCOMPARE(label->textFormat(), Qt::PlainText);
   QFont font = label->font();
@@ -380,14 +381,15 @@ void TestFrmMainDesign::onlyOpenButtonVisibleAtStart() {
 void TestFrmMainDesign::drawingOrder() {
   // Siblings later in the list lie above earlier ones. A table row's band
   // holds its cells and text boxes, so it ranks with the text boxes: above
-  // every label of the window, below the buttons.
+  // every label of the window, below the buttons; so does the table's band,
+  // which holds the header labels below the rows.
   const auto rank = [](const QWidget* c) {
     if (qobject_cast<const Shape*>(c)) return c->objectName() == "shpPozadi" ? 0 : 1;
     if (qobject_cast<const QLabel*>(c) || qobject_cast<const ImageView*>(c)) return 2;
     if (qobject_cast<const QLineEdit*>(c) || c->objectName().startsWith("tableRow")) return 3;
     return 4;
   };
-  QList<const QWidget*> parents{w.get()};
+  QList<const QWidget*> parents{w.get(), w->lblJmeno->parentWidget()};
   for (int r = 1; r <= 32; ++r) parents << w->txtJmeno(r)->parentWidget();
   for (const QWidget* parent : parents) {
     const auto children = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
