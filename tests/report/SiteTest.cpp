@@ -310,8 +310,8 @@ TEST_F(Site, RealLogs) {
   const fs::path folder = RealLogsFolder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
   for (const RealLog& log : RealLogs()) {
-    if (!fs::exists(folder / log.file)) continue;
     SCOPED_TRACE(log.file);
+    ASSERT_TRUE(fs::exists(folder / log.file));
     fs::remove_all(dir_ / "site");
     Outcome run =
         Report({"--html", (dir_ / "site").string(), "--encoding", log.encoding, (folder / log.file).string()});

@@ -8,26 +8,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <string>
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
 #include "NameEncoding.h"
+#include "TestLogs.h"
 #include "frmMain.h"
 
 namespace {
 
-std::string Game(std::string_view type, int players, std::string_view map = "harbor", std::string_view end = "9:55") {
-  std::string log = "  3:07 InitGame: \\g_gametype\\" + std::string(type) + "\\gamename\\Arena\\mapname\\" +
-                    std::string(map) + "\\\n";
-  for (int id = 0; id < players; ++id) log += "  3:09 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
-  if (!end.empty()) log += "  " + std::string(end) + " ShutdownGame:\n";
-  return log;
-}
-
-std::string Kill(int victim, int attacker) {
-  return "  4:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) + ";b;A;gun;10;MOD_RIFLE;head\n";
-}
+using fragtally::test::LogBuilder;
 
 }  // namespace
 
@@ -82,9 +74,13 @@ void TestVysledkyHry::Open(const std::string& log) {
 }
 
 void TestVysledkyHry::showsTheCoreResults() {
-  std::string log = Game("tdm", 3);
-  log.insert(log.find("  9:55"), Kill(2, 0) + Kill(2, 0) + Kill(0, 1) + Kill(1, 1));
-  Open(log);
+  Open(LogBuilder()
+           .Game({.players = 3, .end = ""})
+           .Kill("  4:00", 2, 0)
+           .Kill("  4:00", 2, 0)
+           .Kill("  4:00", 0, 1)
+           .Kill("  4:00", 1, 1)
+           .Shutdown("  9:55"));
   frmMain& w = *window_;
   const fragtally::GameView view = fragtally::ComputeGameResults(tables_, 1, "games_mp.log", '.').view;
 
@@ -135,8 +131,8 @@ void TestVysledkyHry::navigationButtons() {
   QFETCH(int, current);
   QFETCH(bool, previous);
   QFETCH(bool, next);
-  std::string log;
-  for (int i = 0; i < games; ++i) log += Game("dm", 2);
+  LogBuilder log;
+  for (int i = 0; i < games; ++i) log.Game({.type = "dm", .players = 2});
   Open(log);
   shown_.CurrentGame = current;
   window_->VysledkyHry(shown_);
@@ -163,7 +159,7 @@ void TestVysledkyHry::playerCounts() {
   QFETCH(int, players);
   QFETCH(QString, gameInfo);
   QFETCH(QString, caption);
-  Open(Game(type.toStdString(), players));
+  Open(LogBuilder().Game({.type = type.toStdString(), .players = players}));
   frmMain& w = *window_;
   QCOMPARE(w.lblGameInfo->text(), gameInfo);
   QCOMPARE(w.lblPocHracu->text(), caption);
@@ -186,9 +182,13 @@ void TestVysledkyHry::playerCounts() {
 }
 
 void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
-  std::string ten = Game("dm", 10);
-  ten.insert(ten.find("  9:55"), Kill(0, 9) + Kill(9, 8));
-  Open(ten + Game("dm", 3) + Game("dm", 0));
+  Open(LogBuilder()
+           .Game({.type = "dm", .players = 10, .end = ""})
+           .Kill("  4:00", 0, 9)
+           .Kill("  4:00", 9, 8)
+           .Shutdown("  9:55")
+           .Game({.type = "dm", .players = 3})
+           .Game({.type = "dm"}));
   frmMain& w = *window_;
   const QString oldName = w.txtJmeno(10)->text();
   QCOMPARE(w.lblFragy(32 * 9 + 1)->text(), QString("1"));
@@ -215,11 +215,13 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
 }
 
 void TestVysledkyHry::rowTexts() {
-  Open(
-      "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n"
-      "  0:00 J;0;1;^1Red^7Fox\n"
-      "  0:00 J;0;2;Dvo\xF8\xE1k\n" +
-      Kill(2, 1) + "  0:00 Q;0;1;x\n  5:00 ShutdownGame:\n");
+  Open(LogBuilder()
+           .Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\")
+           .Join("  0:00", 1, "^1Red^7Fox")
+           .Join("  0:00", 2, "Dvo\xF8\xE1k")
+           .Kill("  4:00", 2, 1)
+           .Quit("  0:00", 1, "x")
+           .Shutdown("  5:00"));
   frmMain& w = *window_;
   QCOMPARE(w.txtJmeno(1)->text(), QString(" 01 RedFox"));
   QCOMPARE(w.txtJmeno(1)->toolTip(), QString("0:00 ~ 0:00 (00:00:00)"));
@@ -235,7 +237,7 @@ void TestVysledkyHry::rowTexts() {
 }
 
 void TestVysledkyHry::gameWithoutEnd() {
-  Open(Game("tdm", 1, "harbor", "") + Kill(5, -1));
+  Open(LogBuilder().Game({.players = 1, .end = ""}).Kill("  4:00", 5, -1));
   frmMain& w = *window_;
   QCOMPARE(w.lblTime->text(), QString("--:--:-- (3:07~)"));
   QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~  (--:--:--)"));
@@ -247,8 +249,10 @@ void TestVysledkyHry::levelshots() {
   frmMain& w = *window_;
   const QString folder = dir_.filePath("levelshots");
   auto picture = [&] { return w.imgLevelshot->picture(); };
-  const std::string log = Game("dm", 1, "harbor") + Game("dm", 1, "nowhere") + Game("dm", 1, "../escape") +
-                          Game("dm", 1, "MP_Quarry") + Game("dm", 1, "broken");
+  LogBuilder log;
+  for (const char* map : {"harbor", "nowhere", "../escape", "MP_Quarry", "broken"}) {
+    log.Game({.map = map, .type = "dm", .players = 1});
+  }
 
   // Without the folder the picture is left alone.
   shown_.levelshotFolders.clear();
@@ -286,7 +290,7 @@ void TestVysledkyHry::levelshots() {
 }
 
 void TestVysledkyHry::fileNameOfTheLog() {
-  Open(Game("dm", 1));
+  Open(LogBuilder().Game({.type = "dm", .players = 1}));
   QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
   // The name is the one the log had when it was opened: a file renamed or
   // removed since keeps it.
@@ -313,7 +317,8 @@ void TestVysledkyHry::weaponToolTips() {
       "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
       line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
       line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
-      line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
+      line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" +
+      LogBuilder().Game({.type = "dm", .players = 2}).str());
   frmMain& w = *window_;
   // Cells: who killed whom how often, the most used weapon first.
   QCOMPARE(w.lblFragy(2)->toolTip(), QString("RedFox killed Marta 3 times: kar98k_mp 2, mp44_mp 1"));
@@ -369,25 +374,26 @@ void TestVysledkyHry::encodingOfTheNames() {
 }
 
 void TestVysledkyHry::everyGameOfTheRealLogs() {
-  const QDir real(QStringLiteral(FRAGTALLY_REAL_LOGS));
-  if (!real.exists()) QSKIP("no real logs here");
-  for (const QString& name : real.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-    QFile file(real.filePath(name));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) QSKIP(why.c_str());
+  for (const fragtally::test::RealLog& log : fragtally::test::RealLogs()) {
+    const QString name = QString::fromUtf8(log.file);
+    const std::string bytes = fragtally::test::ReadFile(folder / log.file);
+    QVERIFY2(!bytes.empty(), log.file);
     window_ = std::make_unique<frmMain>();
     frmMain& w = *window_;
     fragtally::GameTables tables;
     ShownGame shown;
     shown.tables = &tables;
     shown.logFileName = name;
-    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
-    QVERIFY2(tables.GameCount > 0, qPrintable(name));
+    fragtally::AnalyzeLog(tables, bytes, static_cast<int64_t>(bytes.size()));
+    QVERIFY2(tables.GameCount == log.games, log.file);
     for (int64_t g = 1; g <= tables.GameCount; ++g) {
       shown.CurrentGame = g;
       w.VysledkyHry(shown);
       const fragtally::GameView view =
-          fragtally::ComputeGameResults(tables, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
+          fragtally::ComputeGameResults(tables, g, log.file, QLocale().decimalPoint().at(0).toLatin1()).view;
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
