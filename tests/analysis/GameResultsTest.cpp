@@ -69,17 +69,18 @@ TEST(GameResults, HeaderCaptions) {
     std::string players;
     std::string time;
     bool table;
+    size_t rows;
   } cases[] = {
       {LogBuilder().Game({.type = "sd", .players = 1}), "GAME: Arena (Search and Destroy)", "1", "00:06:48 (3:07~9:55)",
-       true},
-      {LogBuilder().Game({.type = "SD", .players = 1}), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true},
-      {LogBuilder().Game({.type = "koth"}), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false},
-      {LogBuilder().Game({.type = "dm", .players = 32}), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)",
-       true},
+       true, 1},
+      {LogBuilder().Game({.type = "SD", .players = 1}), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true, 1},
+      {LogBuilder().Game({.type = "koth"}), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false, 0},
+      {LogBuilder().Game({.type = "dm", .players = 32}), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)", true,
+       32},
       {LogBuilder().Game({.type = "ctf", .players = 33}), "GAME: Arena (Capture the Flag)",
-       "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false},
+       "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false, 0},
       {LogBuilder().Game({.type = "tdm", .players = 1, .end = ""}), "GAME: Arena (Team Deathmatch)", "1",
-       "--:--:-- (3:07~)", true},
+       "--:--:-- (3:07~)", true, 1},
   };
   for (const auto& c : cases) {
     GameTables t = Analyze(c.log);
@@ -88,7 +89,7 @@ TEST(GameResults, HeaderCaptions) {
     EXPECT_EQ(v.players, c.players) << c.log;
     EXPECT_EQ(v.time, c.time) << c.log;
     EXPECT_EQ(v.show_table, c.table) << c.log;
-    EXPECT_EQ(v.rows.size(), c.table ? static_cast<size_t>(t.game(1).PlayerCount()) : 0u);
+    EXPECT_EQ(v.rows.size(), c.rows) << c.log;
   }
 }
 
@@ -133,43 +134,70 @@ TEST(GameResults, RowTexts) {
   struct Case {
     const char* what;
     std::string lines;
-    std::string tooltip, kills, deaths, score, colour, fpm;
+    std::string tooltip, kills, deaths, score, colour;
+    std::string fpmPoint, fpmComma;  // with '.' and with ',' as the decimal separator
   } cases[] = {
       {"no kills, no deaths", LogBuilder().Join("  0:00", 1, "A").Quit("  5:00", 1, "A"), "0:00 ~ 5:00 (00:05:00)", "",
-       "", "0", "#004040", "0.00"},
+       "", "0", "#004040", "0.00", "0,00"},
       {"joined and quit at once", LogBuilder().Join("  0:00", 1, "A").Kill("  1:00", 2, 1).Quit("  0:00", 1, "A"),
-       "0:00 ~ 0:00 (00:00:00)", "1", "", "+1", "#008000", "0,00"},
+       "0:00 ~ 0:00 (00:00:00)", "1", "", "+1", "#008000", "0,00", "0,00"},
       {"slot opened by a kill line, game never closed", LogBuilder().Kill("  1:00", 2, 1), " ~  (--:--:--)", "1", "",
-       "+1", "#008000", ""},
+       "+1", "#008000", "", ""},
       {"negative play time", LogBuilder().Join("  5:00", 1, "A").Kill("  1:00", 2, 1).Quit("  4:00", 1, "A"),
-       "5:00 ~ 4:00 (00:00:-60)", "1", "", "+1", "#008000", "-1.00"},
+       "5:00 ~ 4:00 (00:00:-60)", "1", "", "+1", "#008000", "-1.00", "-1,00"},
   };
   for (const auto& c : cases) {
     GameTables t = Analyze(init + c.lines);
-    const GameView v = ComputeGameResults(t, 1, "x.log", ',').view;
-    ASSERT_FALSE(v.rows.empty()) << c.what;
-    const RowView& row = v.rows[0];
-    EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
-    EXPECT_EQ(row.kills, c.kills) << c.what;
-    EXPECT_EQ(row.deaths, c.deaths) << c.what;
-    EXPECT_EQ(row.score, c.score) << c.what;
-    EXPECT_EQ(row.score_colour, c.colour) << c.what;
-    EXPECT_EQ(row.fpm, c.fpm.empty() || c.fpm == "0,00" ? c.fpm : std::string(c.fpm).replace(c.fpm.size() - 3, 1, ","))
-        << c.what;
+    for (const char separator : {'.', ','}) {
+      const GameView v = ComputeGameResults(t, 1, "x.log", separator).view;
+      ASSERT_FALSE(v.rows.empty()) << c.what;
+      const RowView& row = v.rows[0];
+      EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
+      EXPECT_EQ(row.kills, c.kills) << c.what;
+      EXPECT_EQ(row.deaths, c.deaths) << c.what;
+      EXPECT_EQ(row.score, c.score) << c.what;
+      EXPECT_EQ(row.score_colour, c.colour) << c.what;
+      EXPECT_EQ(row.fpm, separator == '.' ? c.fpmPoint : c.fpmComma) << c.what << ", separator " << separator;
+    }
   }
+}
 
-  // Ten kills in five minutes; kills against oneself show in the matrix but never count.
+TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
+  // Ten kills of B and four of C in five minutes; A also kills himself
+  // twice, B's suicide names A, and C falls: deaths, but no frag of anyone.
   LogBuilder log;
-  log.Line(init.substr(0, init.size() - 1)).Join("  0:00", 1, "A").Join("  0:00", 2, "B").Join("  0:00", 3, "C");
+  log.Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\")
+      .Join("  0:00", 1, "A")
+      .Join("  0:00", 2, "B")
+      .Join("  0:00", 3, "C");
   for (int i = 0; i < 10; ++i) log.Kill("  1:00", 2, 1);
   for (int i = 0; i < 4; ++i) log.Kill("  1:00", 3, 1);
-  GameTables t = Analyze(log.Shutdown("  5:00"));
+  log.Kill("  2:00", 1, 1, "grenade", "MOD_GRENADE_SPLASH")
+      .Kill("  2:01", 1, 1)
+      .Kill("  2:02", 2, 1, "grenade", "MOD_SUICIDE")
+      .Kill("  2:03", 3, -1, "none", "MOD_FALLING", "none")
+      .Shutdown("  5:00");
+  GameTables t = Analyze(log);
   const GameResults r = ComputeGameResults(t, 1, "x.log", '.');
-  EXPECT_EQ(r.view.rows[0].kills, "14");
-  EXPECT_EQ(r.view.rows[0].fpm, "2.80");
-  EXPECT_EQ(r.view.rows[0].cells[2], "4");
-  EXPECT_EQ(r.view.rows[1].deaths, "10");
-  EXPECT_EQ(r.view.rows[1].score, "-10");
+  EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 10, 4}, {0, 0, 0}, {0, 0, 0}}));
+  ASSERT_EQ(r.view.rows.size(), 3u);
+  const RowView& a = r.view.rows[0];
+  EXPECT_EQ(a.kills, "14");
+  EXPECT_EQ(a.deaths, "2");
+  EXPECT_EQ(a.score, "+12");
+  EXPECT_EQ(a.fpm, "2.80");
+  EXPECT_EQ(a.cells[0], "");
+  EXPECT_EQ(a.cells[1], "10");
+  EXPECT_EQ(a.cells[2], "4");
+  const RowView& b = r.view.rows[1];
+  EXPECT_EQ(b.kills, "");
+  EXPECT_EQ(b.deaths, "11");
+  EXPECT_EQ(b.score, "-11");
+  EXPECT_EQ(b.cells[0], "");
+  EXPECT_EQ(b.cells[1], "");
+  EXPECT_EQ(r.view.rows[2].deaths, "5");
+  EXPECT_EQ(r.view.rows[2].score, "-5");
+  EXPECT_EQ(r.view.rows[2].cells, std::vector<std::string>(32));
 }
 
 }  // namespace
