@@ -29,6 +29,8 @@ class TestVysledkyHry : public QObject {
  private slots:
   void init();
   void showsTheCoreResults();
+  void decimalSeparatorOfTheLocale_data();
+  void decimalSeparatorOfTheLocale();
   void navigationButtons_data();
   void navigationButtons();
   void playerCounts_data();
@@ -54,6 +56,9 @@ class TestVysledkyHry : public QObject {
 };
 
 void TestVysledkyHry::init() {
+  // Decimals follow the user's locale; each test starts from the same one,
+  // whatever the machine's is.
+  QLocale::setDefault(QLocale::c());
   window_ = std::make_unique<frmMain>();
   window_->DefaultLevelshot = window_->imgLevelshot->picture();
   tables_ = fragtally::GameTables();
@@ -113,6 +118,36 @@ void TestVysledkyHry::showsTheCoreResults() {
     QCOMPARE(w.lblHrac(i)->text(), QString::number(i));
     QVERIFY(Visible(w.lblHrac(i)));
   }
+}
+
+void TestVysledkyHry::decimalSeparatorOfTheLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("fpm");   // 14 kills in 5 minutes
+  QTest::addColumn<QString>("none");  // no kill in 5 minutes
+  QTest::newRow("C") << QLocale::c() << "2.80"
+                     << "0.00";
+  QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "2.80"
+                           << "0.00";
+  QTest::newRow("Czech") << QLocale(QLocale::Czech, QLocale::Czechia) << "2,80"
+                         << "0,00";
+  QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "2,80"
+                          << "0,00";
+  // A separator outside ASCII cannot go into the log's 8-bit texts.
+  QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt) << "2.80"
+                                 << "0.00";
+}
+
+void TestVysledkyHry::decimalSeparatorOfTheLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, fpm);
+  QFETCH(QString, none);
+  QLocale::setDefault(locale);
+  LogBuilder log;
+  log.Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\").Join("  0:00", 1, "A").Join("  0:00", 2, "B");
+  for (int i = 0; i < 14; ++i) log.Kill("  1:00", 2, 1);
+  Open(log.Shutdown("  5:00"));
+  QCOMPARE(window_->txtFPM(1)->text(), fpm);
+  QCOMPARE(window_->txtFPM(2)->text(), none);
 }
 
 void TestVysledkyHry::navigationButtons_data() {
@@ -377,6 +412,9 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
   std::string why;
   const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
   if (folder.empty()) QSKIP(why.c_str());
+  // A locale with a decimal comma, so a view that wrote the core's '.'
+  // regardless would show.
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
   for (const fragtally::test::RealLog& log : fragtally::test::RealLogs()) {
     const QString name = QString::fromUtf8(log.file);
     const std::string bytes = fragtally::test::ReadFile(folder / log.file);
@@ -392,8 +430,7 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
     for (int64_t g = 1; g <= tables.GameCount; ++g) {
       shown.CurrentGame = g;
       w.VysledkyHry(shown);
-      const fragtally::GameView view =
-          fragtally::ComputeGameResults(tables, g, log.file, QLocale().decimalPoint().at(0).toLatin1()).view;
+      const fragtally::GameView view = fragtally::ComputeGameResults(tables, g, log.file, ',').view;
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
