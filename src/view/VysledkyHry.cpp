@@ -57,17 +57,17 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   std::vector<QWidget*> switchedBands;
   for (int r = 1; r <= 32; ++r) {
     lblHrac(r)->setVisible(view.show_table);
-    const bool shown = r <= shownRows;
-    if (txtJmeno(r)->isHidden() != shown) continue;  // the row's controls always switch together
+    const bool rowShown = r <= shownRows;
+    if (txtJmeno(r)->isHidden() != rowShown) continue;  // the row's controls always switch together
     QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
     band->hide();
     switchedBands.push_back(band);
     for (QWidget* w :
          {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)), static_cast<QWidget*>(txtDeaths(r)),
           static_cast<QWidget*>(txtScore(r)), static_cast<QWidget*>(txtFPM(r))}) {
-      w->setVisible(shown);
+      w->setVisible(rowShown);
     }
-    for (int c = 1; c <= 32; ++c) lblFragy(32 * (r - 1) + c)->setVisible(shown);
+    for (int c = 1; c <= 32; ++c) lblFragy(32 * (r - 1) + c)->setVisible(rowShown);
   }
 
   lblSouborL->setText(QStringLiteral("LOG FILE:"));

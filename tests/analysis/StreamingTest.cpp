@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,7 +65,8 @@ TEST(Streaming, EverySplitOfTheWorkedExampleGivesTheSameTables) {
     pass.Finish();
     ASSERT_TRUE(SameTables(whole, t)) << "cut at " << cut;
   }
-  for (size_t piece : {1, 2, 3, 7, 64}) ASSERT_TRUE(SameTables(whole, InPieces(arena, piece))) << piece;
+  for (const size_t piece : std::initializer_list<size_t>{1, 2, 3, 7, 64})
+    ASSERT_TRUE(SameTables(whole, InPieces(arena, piece))) << piece;
 }
 
 TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
@@ -75,7 +77,7 @@ TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
     const std::string text = ReadFile(folder / log.file);
     const GameTables whole = Whole(text);
     ASSERT_EQ(whole.GameCount, log.games) << log.file;
-    for (size_t piece : {1, 7, 65536}) {
+    for (const size_t piece : std::initializer_list<size_t>{1, 7, 65536}) {
       EXPECT_TRUE(SameTables(whole, InPieces(text, piece))) << log.file << " in pieces of " << piece;
     }
   }

@@ -220,7 +220,7 @@ TEST_F(Streams, FollowJsonLinesMatchTheFullReport) {
   EXPECT_EQ(follow.Stop(SIGINT), 0);
   std::istringstream lines(out);
   std::string line;
-  int n = 0;
+  size_t n = 0;
   const nlohmann::json games = nlohmann::json::parse(full.out)["games"];
   while (std::getline(lines, line)) {
     const nlohmann::json game = nlohmann::json::parse(line);
@@ -231,7 +231,7 @@ TEST_F(Streams, FollowJsonLinesMatchTheFullReport) {
     EXPECT_EQ(game["players"], games[n]["players"]);
     ++n;
   }
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 2u);
 }
 
 TEST_F(Streams, FollowOnAPipeEndsWhenThePipeCloses) {
