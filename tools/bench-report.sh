@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times fragtally-report on a generated log against `wc -l` on the same
 # file, in one run: the best of 3 runs of each, the ratio to `wc -l`, and
-# peak resident memory; then the single-core analysis benchmark.
+# peak resident memory; then the single-core analysis benchmark, and with
+# the window benchmarks built, the window's game-1 time and worst display.
 #
 #   tools/bench-report.sh [BUILD_DIR] [MEGABYTES]
 #
@@ -86,3 +87,32 @@ echo "Single core, best of 3 (the pass with tallies, as --json runs it; without,
          if (!(name in order)) { order[name] = ++n; names[n] = name }
        }
        END { for (i = 1; i <= n; ++i) printf "  %-26s %6.0f MB/s%s\n", names[i], best[names[i]], labels[names[i]] }'
+
+# The window, when the release tree has its benchmarks: from the dialog's
+# answer to game 1 shown, against --list above, and the worst display.
+app_bench=$build/bench/app/app_bench
+view_bench=$build/bench/view/view_bench
+if [ -x "$app_bench" ]; then
+  echo
+  echo "Window, from choosing the log to game 1 shown (best of 3, offscreen):"
+  QT_QPA_PLATFORM=offscreen /usr/bin/time -f "%M" -o "$work/time" "$app_bench" --benchmark_filter='WindowOpen' \
+    "$log" 2>/dev/null > "$work/app"
+  window=$(awk '/^WindowOpen/ { ms = $2 + 0; if (best == "" || ms < best) best = ms } END { printf "%.3f", best / 1000 }' \
+    "$work/app")
+  read -r kilobytes < "$work/time"
+  ratio=$(awk -v a="$window" -v b="${seconds["--list"]}" 'BEGIN { printf "%.2f", a / b }')
+  printf '  %ss, %s x --list; peak memory %d MB\n' "$window" "$ratio" $((kilobytes / 1024))
+fi
+if [ -x "$view_bench" ] && command -v Xvfb > /dev/null; then
+  # A fresh X server: one that has served many runs draws slower.
+  display=:$((90 + RANDOM % 9))
+  Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+  xvfb=$!
+  sleep 1
+  echo
+  echo "Worst display, a game of 32 players after one without and back, repaint included (best of 3, Xvfb):"
+  DISPLAY=$display "$view_bench" --benchmark_filter='TableAppears/1' --benchmark_repetitions=3 2>/dev/null |
+    awk '/^BM_/ && !/_(mean|median|stddev|cv)/ { ms = $2 + 0; if (best == "" || ms < best) best = ms }
+         END { printf "  %.2f ms\n", best }'
+  kill "$xvfb"
+fi

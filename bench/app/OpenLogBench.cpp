@@ -1,8 +1,9 @@
 // The window program's timings:
 //  - opening a log, from the dialog's answer to game 1 shown (reading, the
 //    pass with its progress label and event processing, the view), next to
-//    the core alone on the same file: the pass the window runs, and the one
-//    fragtally-report --list runs (no kill tallies);
+//    the core alone on the same file: the pass the window runs (on every
+//    core, with kill tallies), and the one fragtally-report --list runs (on
+//    every core, no kill tallies);
 //  - holding the Right key through every game of a log: each key press as
 //    it comes (the time per shown game), and a burst of presses that arrive
 //    faster than the window draws (coalesced into the latest game).
@@ -28,6 +29,7 @@
 #include "LogAnalyzer.h"
 #include "LogFile.h"
 #include "LogGenerator.h"
+#include "ParallelAnalyzer.h"
 #include "Settings.h"
 #include "frmMain.h"
 
@@ -51,9 +53,13 @@ void CorePass(benchmark::State& state, const std::string& path, bool tallyKills)
       return;
     }
     fragtally::GameTables tables;
-    fragtally::LogAnalyzer pass(tables, fragtally::AnalyzerOptions{.tallyKills = tallyKills});
-    while (file.state() == fragtally::LogFile::State::Reading) pass.Feed(file.Read());
-    pass.Finish();
+    fragtally::ParallelAnalyzer pass(tables, fragtally::AnalyzerOptions{.tallyKills = tallyKills});
+    pass.Analyze([&](char* buffer, size_t size) -> size_t {
+      while (file.state() == fragtally::LogFile::State::Reading) {
+        if (const size_t n = file.ReadInto(buffer, size)) return n;
+      }
+      return 0;
+    });
     benchmark::DoNotOptimize(tables.GameCount);
     bytes += file.FilePosition();
   }
@@ -177,18 +183,22 @@ int main(int argc, char** argv) {
     Warm(log);
     const std::string name = QFileInfo(QString::fromStdString(log)).fileName().toStdString();
     const QString path = QString::fromStdString(log);
-    benchmark::RegisterBenchmark(("CoreListPass/" + name).c_str(), CorePass, log, false)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(("CorePass/" + name).c_str(), CorePass, log, true)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(("WindowOpen/" + name).c_str(), WindowOpen, path)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+    // One run each, three times over, interleaved: the best of three is the
+    // figure, the machine's other load being what it is.
+    for (int round = 0; round < 3; ++round) {
+      benchmark::RegisterBenchmark(("CoreListPass/" + name).c_str(), CorePass, log, false)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+      benchmark::RegisterBenchmark(("CorePass/" + name).c_str(), CorePass, log, true)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+      benchmark::RegisterBenchmark(("WindowOpen/" + name).c_str(), WindowOpen, path)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(1);
+    }
     benchmark::RegisterBenchmark(("HoldRightPaced/" + name).c_str(), HoldRightPaced, path)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

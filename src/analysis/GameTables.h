@@ -61,6 +61,10 @@ class Game {
   std::string GameName;
   std::string GameType;
   std::string MapName;
+  // Where the game's opening line starts among the log's bytes (-1 for
+  // game 0): not something the log says, but the way back to the game's
+  // own lines, for tallying its kills later (see TallyGameKills).
+  int64_t StartOffset = -1;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.

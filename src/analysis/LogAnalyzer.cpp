@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -221,8 +222,39 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options) : tables_(
   slotOfId_.fill(kNoSlot);
 }
 
+LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position position)
+    : tables_(tables), options_(options) {
+  game_ = &tables_.game(tables_.GameCount);
+  bytesFed_ = position.bytesFed;
+  endedGames_ = position.endedGames;
+  carry_ = std::move(position.unfinishedLine);
+  carryOffset_ = bytesFed_ - static_cast<int64_t>(carry_.size());
+  // The current game's indexes, as booking its lines would have left them.
+  slotOfId_.fill(kNoSlot);
+  for (int s = 1; s <= game_->PlayerCount(); ++s) slotOfId_[static_cast<size_t>(game_->Slot(s).SlotId)] = s;
+  const std::vector<CellTally>& cells = game_->CellTallies();
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const CellTally& cell = cells[i];
+    if (cell.attacker >= cellStride_ || cell.victim >= cellStride_) GrowCellIndex(cell.attacker, cell.victim);
+    uint32_t& first = cellFirst_[size_t{cell.attacker} * static_cast<size_t>(cellStride_) + cell.victim];
+    cellNext_.push_back(first);
+    first = static_cast<uint32_t>(i + 1);
+  }
+  for (int s = 0; s <= game_->PlayerCount(); ++s) {
+    const std::vector<WeaponTally>& tallies = game_->Slot(s).KilledBy;
+    for (size_t i = 0; i < tallies.size() && i < 0xFFFF; ++i) {
+      const WeaponId weapon = tallies[i].weapon;
+      if (weapon >= kIndexedWeapons) continue;
+      if (static_cast<int>(weapon) >= killedByStride_ || s >= killedByRows_) GrowKilledByIndex(s, weapon);
+      killedByAt_[static_cast<size_t>(s) * static_cast<size_t>(killedByStride_) + weapon] =
+          static_cast<uint16_t>(i + 1);
+    }
+  }
+}
+
 void LogAnalyzer::Feed(std::string_view piece) {
   if (piece.empty()) return;  // an empty view may have no data pointer at all
+  const int64_t offset = bytesFed_;
   bytesFed_ += static_cast<int64_t>(piece.size());
   const char* p = piece.data();
   const char* const end = p + piece.size();
@@ -233,10 +265,13 @@ void LogAnalyzer::Feed(std::string_view piece) {
       return;
     }
     carry_.append(p, static_cast<size_t>(static_cast<const char*>(lf) - p));
+    pieceBegin_ = nullptr;
     BookLine(carry_);
     carry_.clear();
     p = static_cast<const char*>(lf) + 1;
   }
+  pieceBegin_ = piece.data();
+  pieceOffset_ = offset;
   readableEnd_ = end;
   while (p < end) {
     const char* next = p;
@@ -246,10 +281,15 @@ void LogAnalyzer::Feed(std::string_view piece) {
     if (n < cuts_.size()) break;  // what is left is an unfinished line
   }
   readableEnd_ = nullptr;
-  if (p < end) carry_.assign(p, static_cast<size_t>(end - p));
+  pieceBegin_ = nullptr;
+  if (p < end) {
+    carry_.assign(p, static_cast<size_t>(end - p));
+    carryOffset_ = offset + (p - piece.data());
+  }
 }
 
 void LogAnalyzer::Finish() {
+  pieceBegin_ = nullptr;
   if (carry_.size() >= 2) BookLine(carry_);
   carry_.clear();
 }
@@ -316,6 +356,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   const size_t cellCount = cellsBefore.size();
   if (cellsBefore.capacity() - cellCount > cellCount / 8) cellsBefore.shrink_to_fit();
   game_ = &tables_.OpenGame();
+  game_->StartOffset = pieceBegin_ != nullptr ? pieceOffset_ + (line.data() - pieceBegin_) : carryOffset_;
   // Games of a log are much alike: room for the cells of the game before
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
@@ -445,19 +486,7 @@ void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
   // Where in the slot's list the weapon is, so a kill finds its tally
   // without searching the list (which it would leave at no foreseeable
   // place, a branch the processor keeps guessing wrong).
-  if (static_cast<int>(weapon) >= killedByStride_ || slot >= killedByRows_) {
-    const int stride = std::max(
-        killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
-    const int rows = std::max(killedByRows_, slot + 1);
-    std::vector<uint16_t> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), 0);
-    for (int r = 0; r < killedByRows_; ++r) {
-      std::copy_n(killedByAt_.begin() + static_cast<ptrdiff_t>(r) * killedByStride_, killedByStride_,
-                  grown.begin() + static_cast<ptrdiff_t>(r) * stride);
-    }
-    killedByAt_ = std::move(grown);
-    killedByStride_ = stride;
-    killedByRows_ = rows;
-  }
+  if (static_cast<int>(weapon) >= killedByStride_ || slot >= killedByRows_) GrowKilledByIndex(slot, weapon);
   uint16_t& at = killedByAt_[static_cast<size_t>(slot) * static_cast<size_t>(killedByStride_) + weapon];
   if (at != 0) {
     ++tallies[at - 1u].count;
@@ -469,20 +498,36 @@ void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
   at = static_cast<uint16_t>(tallies.size());
 }
 
+void LogAnalyzer::GrowKilledByIndex(int slot, WeaponId weapon) {
+  const int stride = std::max(
+      killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
+  const int rows = std::max(killedByRows_, slot + 1);
+  std::vector<uint16_t> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), 0);
+  for (int r = 0; r < killedByRows_; ++r) {
+    std::copy_n(killedByAt_.begin() + static_cast<ptrdiff_t>(r) * killedByStride_, killedByStride_,
+                grown.begin() + static_cast<ptrdiff_t>(r) * stride);
+  }
+  killedByAt_ = std::move(grown);
+  killedByStride_ = stride;
+  killedByRows_ = rows;
+}
+
+void LogAnalyzer::GrowCellIndex(int attacker, int victim) {
+  // Grow the index with the game's slots, keeping the cells met so far.
+  const int stride = std::max({attacker + 1, victim + 1, cellStride_ * 2, 8});
+  std::vector<uint32_t> grown(static_cast<size_t>(stride) * static_cast<size_t>(stride), 0u);
+  for (int a = 0; a < cellStride_; ++a) {
+    std::copy_n(cellFirst_.begin() + static_cast<ptrdiff_t>(a) * cellStride_, cellStride_,
+                grown.begin() + static_cast<ptrdiff_t>(a) * stride);
+  }
+  cellFirst_ = std::move(grown);
+  cellStride_ = stride;
+}
+
 int LogAnalyzer::OpenSlot(int id) { return slotOfId_[static_cast<size_t>(id)] = game_->OpenSlot(id); }
 
 void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
-  if (attacker >= cellStride_ || victim >= cellStride_) {
-    // Grow the index with the game's slots, keeping the cells met so far.
-    const int stride = std::max({attacker + 1, victim + 1, cellStride_ * 2, 8});
-    std::vector<uint32_t> grown(static_cast<size_t>(stride) * static_cast<size_t>(stride), 0u);
-    for (int a = 0; a < cellStride_; ++a) {
-      std::copy_n(cellFirst_.begin() + static_cast<ptrdiff_t>(a) * cellStride_, cellStride_,
-                  grown.begin() + static_cast<ptrdiff_t>(a) * stride);
-    }
-    cellFirst_ = std::move(grown);
-    cellStride_ = stride;
-  }
+  if (attacker >= cellStride_ || victim >= cellStride_) GrowCellIndex(attacker, victim);
   std::vector<CellTally>& cells = game_->CellTallies();
   uint32_t& first =
       cellFirst_[static_cast<size_t>(attacker) * static_cast<size_t>(cellStride_) + static_cast<size_t>(victim)];
@@ -496,6 +541,61 @@ void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
   cells.push_back({static_cast<uint16_t>(attacker), static_cast<uint16_t>(victim), weapon, 1});
   cellNext_.push_back(first);
   first = static_cast<uint32_t>(cells.size());
+}
+
+namespace {
+
+// Whether a game booked again from its lines says what the tables say of
+// it, kill tallies aside.
+bool SameGameWithoutTallies(const Game& a, const Game& b) {
+  if (std::tie(a.StartTime, a.EndTime, a.GameName, a.GameType, a.MapName) !=
+          std::tie(b.StartTime, b.EndTime, b.GameName, b.GameType, b.MapName) ||
+      a.PlayerCount() != b.PlayerCount()) {
+    return false;
+  }
+  for (int s = 0; s <= a.PlayerCount(); ++s) {
+    const PlayerSlot& x = a.Slot(s);
+    const PlayerSlot& y = b.Slot(s);
+    if (std::tie(x.SlotId, x.PlayerName, x.JoinTime, x.QuitTime, x.Deaths) !=
+        std::tie(y.SlotId, y.PlayerName, y.JoinTime, y.QuitTime, y.Deaths)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
+  if (g < 1 || g > tables.GameCount) return false;
+  GameTables again;
+  LogAnalyzer pass(again, AnalyzerOptions{.tallyKills = true});
+  pass.Feed(text);
+  Game& into = tables.game(g);
+  // The text must open the game and hold no other: its lines, and only those.
+  if (again.GameCount != 1 || again.game(0).PlayerCount() != 0 || again.game(1).StartOffset != 0 ||
+      !SameGameWithoutTallies(again.game(1), into)) {
+    return false;
+  }
+  Game& from = again.game(1);
+  std::vector<WeaponId> weapons(again.WeaponCount());
+  for (size_t w = 0; w < weapons.size(); ++w) {
+    weapons[w] = tables.InternWeapon(again.WeaponName(static_cast<WeaponId>(w)));
+  }
+  for (int s = 0; s <= into.PlayerCount(); ++s) {
+    PlayerSlot& slot = into.Slot(s);
+    PlayerSlot& tallied = from.Slot(s);
+    slot.Headshots = tallied.Headshots;
+    slot.TeamKills = tallied.TeamKills;
+    slot.KilledBy = std::move(tallied.KilledBy);
+    for (WeaponTally& t : slot.KilledBy) t.weapon = weapons[t.weapon];
+  }
+  std::vector<CellTally>& cells = into.CellTallies();
+  cells = std::move(from.CellTallies());
+  // Kept for as long as the log is open, as the pass keeps its games' cells.
+  if (cells.capacity() - cells.size() > cells.size() / 8) cells.shrink_to_fit();
+  for (CellTally& cell : cells) cell.weapon = weapons[cell.weapon];
+  return true;
 }
 
 }  // namespace fragtally

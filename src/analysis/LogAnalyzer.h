@@ -85,6 +85,22 @@ class LogAnalyzer {
   // log must never mix with this one.
   explicit LogAnalyzer(GameTables& tables, AnalyzerOptions options = {});
 
+  // Where a pass over the start of a log left off: the games that had
+  // ended, the unfinished last line, and the bytes fed.
+  struct Position {
+    int64_t endedGames = 0;
+    std::string unfinishedLine;
+    int64_t bytesFed = 0;
+  };
+  // Goes on from a start of a log that another pass (the parallel one)
+  // booked into tables: the tables are kept, and the pass goes on as if it
+  // had been fed that start itself.
+  LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position position);
+
+  // Where this pass is now; another pass can go on from here, with other
+  // options (kill tallies from here on, say).
+  Position Where() const { return {endedGames_, carry_, bytesFed_}; }
+
   LogAnalyzer(const LogAnalyzer&) = delete;
   LogAnalyzer& operator=(const LogAnalyzer&) = delete;
 
@@ -121,6 +137,8 @@ class LogAnalyzer {
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
+  void GrowCellIndex(int attacker, int victim);
+  void GrowKilledByIndex(int slot, WeaponId weapon);
   void TallyCell(int attacker, int victim, WeaponId weapon);
   void TallyKilledBy(int slot, WeaponId weapon);
   WeaponId Weapon(std::string_view name);
@@ -130,6 +148,11 @@ class LogAnalyzer {
   ContinuedGame* continuation_ = nullptr;
   Game* game_;
   int64_t bytesFed_ = 0;
+  // The piece being booked, and where it starts in the log; no piece while
+  // the carried line is booked, which starts at carryOffset_.
+  const char* pieceBegin_ = nullptr;
+  int64_t pieceOffset_ = 0;
+  int64_t carryOffset_ = 0;
   int64_t endedGames_ = 0;        // games 1..endedGames_ have ended
   std::string carry_;             // the unfinished last line
   std::array<CutLine, 64> cuts_;  // a batch of lines, cut
@@ -163,5 +186,12 @@ class LogAnalyzer {
   int killedByStride_ = 0;
   int killedByRows_ = 0;
 };
+
+// Fills in the kill tallies of game g (cells, deaths by weapon, head shots
+// and team kills) in tables that a pass without tallies left. text is the
+// game's own lines again: from its opening line (StartOffset) up to the
+// next game's, or up to the lines the pass booked. False, changing nothing,
+// when text is not what that pass booked for the game: the log changed.
+bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text);
 
 }  // namespace fragtally

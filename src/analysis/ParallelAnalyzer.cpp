@@ -19,13 +19,15 @@ namespace {
 
 // One chunk's analysis, in tables of its own.
 struct ChunkResult {
+  int64_t offset = 0;  // where the chunk starts in the log
   GameTables tables;
   ContinuedGame head;
   int64_t endedGames = 0;  // the chunk's games 1..endedGames ended in it
 };
 
-std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, bool last, AnalyzerOptions options) {
+std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, bool last, AnalyzerOptions options) {
   auto result = std::make_unique<ChunkResult>();
+  result->offset = offset;
   LogAnalyzer pass(result->tables, options);
   pass.RecordContinuation(&result->head);
   pass.onGameEnded = [&r = *result](int64_t g) { r.endedGames = g; };
@@ -70,11 +72,14 @@ class Merger {
       EndCurrentGame();  // when the log did not close it, the next game's opening ends it
       Game& game = local.game(g);
       Renumber(game);
+      game.StartOffset += chunk.offset;
       tables_.OpenGame() = std::move(game);
       if (g <= chunk.endedGames) EndCurrentGame();
     }
     if (local.GameCount > 0) IndexSlots();
   }
+
+  int64_t EndedGames() const { return endedGames_; }
 
  private:
   void EndCurrentGame() {
@@ -222,14 +227,16 @@ class Pipeline {
     }
   }
 
-  // Hands a chunk to the workers; buffer (or -1) is freed once it is analysed.
-  void Submit(std::string_view text, bool last, int buffer) {
+  // Hands a chunk, which starts at offset in the log, to the workers;
+  // buffer (or -1) is freed once it is analysed.
+  void Submit(std::string_view text, int64_t offset, bool last, int buffer) {
     std::unique_lock lock(mutex_);
     if (workers_.empty()) {
       for (unsigned t = 0; t < threads_; ++t) workers_.emplace_back([this] { Work(); });
     }
     Job& job = jobs_.emplace_back();
     job.text = text;
+    job.offset = offset;
     job.last = last;
     job.buffer = buffer;
     changed_.notify_all();
@@ -247,6 +254,7 @@ class Pipeline {
  private:
   struct Job {
     std::string_view text;
+    int64_t offset = 0;
     bool last = false;
     int buffer = -1;
     bool done = false;
@@ -288,7 +296,7 @@ class Pipeline {
       std::unique_ptr<ChunkResult> result;
       std::exception_ptr error;
       try {
-        result = AnalyzeChunk(job.text, job.last, options_);
+        result = AnalyzeChunk(job.text, job.offset, job.last, options_);
       } catch (...) {
         error = std::current_exception();
       }
@@ -341,18 +349,28 @@ void ParallelAnalyzer::Analyze(std::string_view text) {
     size_t end = begin + chunkBytes_;
     const void* lf = end < text.size() ? std::memchr(text.data() + end - 1, '\n', text.size() - (end - 1)) : nullptr;
     end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1 : text.size();
-    pipeline.Submit(text.substr(begin, end - begin), end == text.size(), -1);
+    pipeline.Submit(text.substr(begin, end - begin), static_cast<int64_t>(begin), end == text.size(), -1);
     begin = end;
   }
   pipeline.Finish();
 }
 
-void ParallelAnalyzer::Analyze(const ReadFunction& read) {
+void ParallelAnalyzer::Analyze(const ReadFunction& read) { Run(read, nullptr); }
+
+std::unique_ptr<LogAnalyzer> ParallelAnalyzer::AnalyzeAndContinue(const ReadFunction& read) {
+  std::unique_ptr<LogAnalyzer> next;
+  Run(read, &next);
+  return next;
+}
+
+void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer>* next) {
   // The first chunk is read here; a log of one chunk needs no more.
   std::vector<char> first;
   std::unique_ptr<Merger> merger;
   std::unique_ptr<Pipeline> pipeline;
   std::string carry;  // the unfinished last line of the chunk before
+  int64_t bytes = 0;
+  int64_t offset = 0;  // where the next chunk starts in the log
   bool atEnd = false;
   while (!atEnd) {
     int id = -1;
@@ -366,14 +384,16 @@ void ParallelAnalyzer::Analyze(const ReadFunction& read) {
         const size_t n = read(buffer.data() + used, buffer.size() - used);
         atEnd = n == 0;
         used += n;
+        bytes += static_cast<int64_t>(n);
       }
-      if (atEnd) {
+      if (atEnd && next == nullptr) {
         cut = used;
         break;
       }
       const void* lf = memrchr(buffer.data(), '\n', used);
-      if (lf != nullptr) {
-        cut = static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1;
+      if (lf != nullptr || atEnd) {
+        // At the end of a log that stays open, the unfinished line waits.
+        cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : 0;
         break;
       }
       buffer.resize(buffer.size() * 2);  // a line longer than a chunk
@@ -382,24 +402,35 @@ void ParallelAnalyzer::Analyze(const ReadFunction& read) {
     const std::string_view chunk(buffer.data(), cut);
     if (!pipeline) {
       if (atEnd) {
-        LogAnalyzer pass(tables_, options_);
-        pass.onGameEnded = onGameEnded;
-        pass.Feed(chunk);
-        pass.Finish();
+        auto pass = std::make_unique<LogAnalyzer>(tables_, options_);
+        pass->onGameEnded = onGameEnded;
+        pass->Feed(std::string_view(buffer.data(), used));
+        if (next != nullptr) {
+          *next = std::move(pass);  // it calls onGameEnded as it goes on
+        } else {
+          pass->Finish();
+        }
         return;
       }
       StartAfresh(tables_, options_);
       merger = std::make_unique<Merger>(tables_, onGameEnded);
       pipeline = std::make_unique<Pipeline>(threads_, options_, *merger);
       // A vector's bytes stay where they are when it moves.
-      pipeline->Submit(chunk, false, pipeline->AdoptBuffer(std::move(first)));
+      pipeline->Submit(chunk, offset, false, pipeline->AdoptBuffer(std::move(first)));
+      offset += static_cast<int64_t>(chunk.size());
       continue;
     }
     // At the end this chunk may be empty, when the log ended with the one
     // before: it only returns its buffer.
-    pipeline->Submit(chunk, atEnd, id);
+    pipeline->Submit(chunk, offset, atEnd && next == nullptr, id);
+    offset += static_cast<int64_t>(chunk.size());
   }
   pipeline->Finish();
+  if (next != nullptr) {
+    *next = std::make_unique<LogAnalyzer>(tables_, options_,
+                                          LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes});
+    (*next)->onGameEnded = onGameEnded;
+  }
 }
 
 void AnalyzeLogParallel(GameTables& tables, std::string_view text, AnalyzerOptions options, ParallelOptions parallel) {

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "GameTables.h"
@@ -52,6 +53,11 @@ class ParallelAnalyzer {
   // A whole log read piece by piece; a log of one chunk or less is analysed
   // on the calling thread.
   void Analyze(const ReadFunction& read);
+  // The same, but the log stays open: its unfinished last line waits, and
+  // its last game may go on. Returns the sequential pass that goes on from
+  // where the log ends now, for a log that is followed as it grows; it
+  // calls onGameEnded as this one did.
+  std::unique_ptr<LogAnalyzer> AnalyzeAndContinue(const ReadFunction& read);
 
   // Called with each game's number when it ends, in order, as for
   // LogAnalyzer; on the calling thread, when the chunk the game ends in is
@@ -62,6 +68,9 @@ class ParallelAnalyzer {
   unsigned Threads() const { return threads_; }
 
  private:
+  // Analyze, or with next, AnalyzeAndContinue.
+  void Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer>* next);
+
   GameTables& tables_;
   const AnalyzerOptions options_;
   const unsigned threads_;

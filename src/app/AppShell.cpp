@@ -1,5 +1,6 @@
 #include "AppShell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,8 @@
 #include "Funkce.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
+#include "ParallelAnalyzer.h"
+#include "ReadProgress.h"
 #include "TextHelpers.h"
 #include "fragtally/version.h"
 #include "frmFileDialog.h"
@@ -29,14 +32,11 @@
 
 namespace {
 
-const QString kMakerAddress = QStringLiteral("www.dromlin.example");
 const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
 
-// The window repaints and takes input about 60 times a second during a pass.
-constexpr qint64 kEventIntervalMs = 16;
-// The pass is fed this much at a time between looks at the clock.
-constexpr size_t kSlice = 64 * 1024;
+// The log is read this much at a time between looks at the clock.
+constexpr size_t kReadSize = size_t{1} << 20;
 // A followed log is looked at this often even without a watcher's word.
 constexpr int kPollIntervalMs = 1000;
 // One notch of a mouse wheel, in eighths of a degree.
@@ -105,10 +105,6 @@ void AppShell::CreateWindow() {
   connect(w->cmdRestart, &QAbstractButton::clicked, this, &AppShell::cmdRestart_Click);
   w->setAcceptDrops(true);
   w->installEventFilter(this);
-  // Right clicks on the text boxes open the window's menu too.
-  for (auto* boxes : {&w->txtJmeno, &w->txtKills, &w->txtDeaths, &w->txtScore, &w->txtFPM}) {
-    for (QWidget* box : *boxes) box->installEventFilter(this);
-  }
   CreateShortcuts();
   Form_Load();
 }
@@ -122,8 +118,7 @@ void AppShell::Form_Load() {
   const QString version = QString::number(fragtally::version::kMajor) + QLatin1Char('.') +
                           QString::number(fragtally::version::kMinor) + QString::number(fragtally::version::kRevision);
   session_->VersionText = version.toStdString();
-  w->setWindowTitle(QStringLiteral("Fragtally by Dromlin (") + kMakerAddress + QStringLiteral(") ver. ") + version);
-  w->DefaultLevelshot = w->imgLevelshot->picture();
+  w->ShowCaption(version);
 }
 
 void AppShell::CmdOpenFile_Click() {
@@ -147,7 +142,7 @@ void AppShell::CmdOpenFile_Click() {
 
 void AppShell::OpenLog(const QString& chosen) {
   frmMain* w = window_;
-  if (!w || analysing_ || chosen.isEmpty() || w->cmdOpenFile->isHidden()) return;
+  if (!w || analysing_ || chosen.isEmpty() || !w->OpenButtonShown()) return;
   // Always a file: "-" is one named so, not standard input, since a pipe
   // or a device could keep the window waiting on a read that never ends.
   const QString path = QFileInfo(chosen).absoluteFilePath();
@@ -173,15 +168,18 @@ void AppShell::OpenLog(const QString& chosen) {
   session.logFileName = QFileInfo(path).fileName();
   settings_->setLastFolder(QFileInfo(path).absolutePath());
 
-  w->cmdOpenFile->hide();
-  w->cmdRestart->show();
   session.levelshotFolders = FindLevelshotFolders(QString::fromStdString(session.AppPath));
   session.LevelshotsFound = !session.levelshotFolders.isEmpty();
-  w->lblSoubor->show();
+
+  // A plain file can be read again, so its kills are tallied game by game
+  // as they are shown; a compressed one only with the pass.
+  if (session.file->IsRegularFile()) {
+    session.lateTallies = std::make_unique<LateTallies>();
+    if (!session.lateTallies->Open(path)) session.lateTallies.reset();
+  }
 
   analysing_ = true;
   stop_ = Stop::None;
-  session.pass = std::make_unique<fragtally::LogAnalyzer>(session.tables);
   ReadWholeLog();
   lastPassBytes_ = session.pass->BytesFed();
   analysing_ = false;
@@ -198,6 +196,17 @@ void AppShell::OpenLog(const QString& chosen) {
     w->removeEventFilter(this);
     w->deleteLater();
     return;
+  }
+
+  if (session.lateTallies) {
+    // The last game may go on as the log grows: it is tallied now, and what
+    // is read from here on is tallied as it comes.
+    fragtally::LogAnalyzer::Position where = session.pass->Where();
+    const int64_t booked = where.bytesFed - static_cast<int64_t>(where.unfinishedLine.size());
+    // Should the last game fail, it says so when it is shown.
+    session.lateTallies->Start(session.tables, booked);
+    session.pass =
+        std::make_unique<fragtally::LogAnalyzer>(session.tables, fragtally::AnalyzerOptions{}, std::move(where));
   }
 
   const fragtally::LogFile::State state = session.file->state();
@@ -217,6 +226,7 @@ void AppShell::OpenLog(const QString& chosen) {
   settings_->addRecentLog(path);
   session.CurrentGame = 1;
   Show();
+  if (session.lateTallies) QTimer::singleShot(0, this, [this, late = session.lateTallies.get()] { TallyLater(late); });
   if (!complete) {
     ShowReadProblem();
     return;
@@ -228,52 +238,29 @@ void AppShell::ReadWholeLog() {
   frmMain* w = window_;
   Session& session = *session_;
   fragtally::LogFile& file = *session.file;
-  fragtally::LogAnalyzer& pass = *session.pass;
-  const int64_t size = file.FileSize();
-
-  // The labels change only when the percentage they show does, and the
-  // window gets its events before the first line and then every 16 ms or
-  // so: on every line would make a big log many times slower.
-  QElapsedTimer sinceEvents;
-  bool first = true;
-  QString shown;
-  const auto progress = [&](int64_t ReadPos) {
-    if (first) {
-      w->lblSouborL->setText(QStringLiteral("ANALYZING:"));
-      w->lblSouborL->show();
-      first = false;
-    }
-    // The share of the file before the bytes about to be read; a pipe has
-    // no size to share. Something is always left to read here, so the
-    // labels never claim 100%, which rounding would make of 99.7%.
-    const double share = size > 0 ? static_cast<double>(ReadPos) / static_cast<double>(size) * 100.0 : 0.0;
-    const double percent = std::clamp(share, 0.0, 99.0);
-    const QString text =
-        QString::fromStdString(fragtally::FormatNum(percent, fragtally::NumPattern::TwoDigits)) + QLatin1Char('%');
-    if (text != shown) {
-      w->lblSoubor->setText(text);
-      shown = text;
-    }
+  ReadProgress progress(file.FileSize());
+  const auto giveEvents = [&](int64_t position) {
+    w->ShowProgress(progress.Percent(position));
     QCoreApplication::processEvents();
-    sinceEvents.start();
+    progress.Given();
     return stop_ == Stop::None;
   };
 
-  if (!progress(0)) return;
-  while (file.state() == fragtally::LogFile::State::Reading) {
-    const std::string_view piece = file.Read();
-    // Fed in slices, so that the window gets its events on time whatever
-    // a slice costs in this build.
-    for (size_t at = 0; at < piece.size(); at += kSlice) {
-      if (sinceEvents.elapsed() >= kEventIntervalMs) {
-        // Uncompressed, the bytes of the piece not fed yet lie before the
-        // file position; compressed, the position is all there is.
-        const auto unfed = static_cast<int64_t>(piece.size() - at);
-        if (!progress(file.IsCompressed() ? file.FilePosition() : file.FilePosition() - unfed)) return;
-      }
-      pass.Feed(piece.substr(at, kSlice));
+  w->ShowAnalysing();
+  // The log is there as a whole: every core analyses a part of it while
+  // this thread reads the next. The pass that comes back goes on with the
+  // log if it is followed as it grows.
+  fragtally::ParallelAnalyzer parallel(session.tables,
+                                       fragtally::AnalyzerOptions{.tallyKills = session.lateTallies == nullptr});
+  session.pass = parallel.AnalyzeAndContinue([&](char* buffer, size_t size) -> size_t {
+    while (file.state() == fragtally::LogFile::State::Reading) {
+      // Compressed, the file position is all there is to share.
+      if (progress.Due() && !giveEvents(file.FilePosition())) return 0;
+      const size_t n = file.ReadInto(buffer, std::min(size, kReadSize));
+      if (n > 0) return n;
     }
-  }
+    return 0;
+  });
 }
 
 void AppShell::FinishPass() {
@@ -355,7 +342,7 @@ void AppShell::PollLog() {
   // the window; the rest follows at once after the window's events.
   QElapsedTimer reading;
   reading.start();
-  while (file.state() == fragtally::LogFile::State::Reading && reading.elapsed() < kEventIntervalMs) {
+  while (file.state() == fragtally::LogFile::State::Reading && reading.elapsed() < ReadProgress::kIntervalMs) {
     const std::string_view piece = file.Read();
     if (!piece.empty()) session.pass->Feed(piece);
   }
@@ -383,6 +370,7 @@ void AppShell::Show() {
   frmMain* w = window_;
   if (!w) return;
   Session& session = *session_;
+  TallyCurrentGame();
   ShownGame shown;
   shown.tables = &session.tables;
   shown.CurrentGame = session.CurrentGame;
@@ -391,6 +379,47 @@ void AppShell::Show() {
   shown.encoding = encoding_;
   w->VysledkyHry(shown);
   emit gameShown(session.CurrentGame);
+}
+
+void AppShell::TallyCurrentGame() {
+  Session& session = *session_;
+  if (session.lateTallies && !session.lateTallies->Tally(session.tables, session.CurrentGame)) {
+    TellUntallied(session.CurrentGame);
+  }
+}
+
+void AppShell::TallyLater(LateTallies* late) {
+  // A slice at a time, so the window keeps its pace; a restart ends it.
+  if (session_->lateTallies.get() != late) return;
+  QElapsedTimer slice;
+  slice.start();
+  while (slice.elapsed() < ReadProgress::kIntervalMs / 2) {
+    if (!late->TallyNext(session_->tables)) return;
+  }
+  QTimer::singleShot(0, this, [this, late] { TallyLater(late); });
+}
+
+void AppShell::TellUntallied(int64_t game) {
+  Session& session = *session_;
+  if (session.toldUntallied) return;
+  session.toldUntallied = true;
+  QTimer::singleShot(0, this, [this, game, s = &session] { TellUntalliedNow(s, game); });
+}
+
+void AppShell::TellUntalliedNow(const Session* session, int64_t game) {
+  if (session_.get() != session || !window_) return;  // a restart came first
+  // After the game is drawn, and after any message already open.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(50, this, [this, session, game] { TellUntalliedNow(session, game); });
+    return;
+  }
+  const QString path = NativePath(QString::fromStdString(session->LogPath));
+  QMessageBox box(
+      QMessageBox::Warning, kDialogTitle,
+      QStringLiteral("%1 changed after it was read: the kills of game %2 cannot be counted.").arg(path).arg(game),
+      QMessageBox::Ok, window_);
+  box.setInformativeText(QStringLiteral("Open the log again to count them."));
+  box.exec();
 }
 
 void AppShell::ScheduleShow() {
@@ -442,7 +471,7 @@ void AppShell::RebuildWindow() {
   Start();
 }
 
-bool AppShell::CanOpen() const { return window_ && !analysing_ && !window_->cmdOpenFile->isHidden(); }
+bool AppShell::CanOpen() const { return window_ && !analysing_ && window_->OpenButtonShown(); }
 
 bool AppShell::AcceptsLog() const { return CanOpen(); }
 
@@ -450,7 +479,7 @@ bool AppShell::ShowsGames() const {
   return window_ && !analysing_ && session_->CurrentGame >= 1 && session_->tables.GameCount >= 1;
 }
 
-bool AppShell::CanRestart() const { return window_ && !window_->cmdRestart->isHidden(); }
+bool AppShell::CanRestart() const { return window_ && window_->RestartButtonShown(); }
 
 void AppShell::SetEncodingForThisRun(NameEncoding encoding) {
   encoding_ = encoding;
@@ -489,11 +518,6 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
       // Nothing else is wanted; and while a window is destroyed, its
       // controls still send events that must not reach for the window.
       return QObject::eventFilter(watched, event);
-  }
-  if (event->type() == QEvent::ContextMenu && window_ && watched != window_) {
-    // A text box's own edit menu gives way to the window's.
-    ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-    return true;
   }
   if (watched != window_) return QObject::eventFilter(watched, event);
   switch (event->type()) {

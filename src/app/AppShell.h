@@ -126,6 +126,13 @@ class AppShell : public QObject {
   // have been handled, so that held keys show only the latest game.
   void Show();
   void ScheduleShow();
+  // Tallies the kills of the current game if they wait (a plain log's).
+  void TallyCurrentGame();
+  // Says once per log that a game's kills could not be counted.
+  void TellUntallied(int64_t game);
+  void TellUntalliedNow(const Session* session, int64_t game);
+  // Tallies the games that wait, a slice at a time between the window's events.
+  void TallyLater(LateTallies* late);
   void ShowMenu(const QPoint& globalPos);
 
   std::unique_ptr<Settings> ownSettings_;

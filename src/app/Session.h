@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameTables.h"
+#include "LateTallies.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
 
@@ -39,4 +40,10 @@ struct Session {
   std::unique_ptr<fragtally::LogAnalyzer> pass;
   // The pass has booked an unterminated last line as a whole one.
   bool finished = false;
+  // For a plain file: the kills of games read by the first pass, tallied
+  // when a game is first shown or copied. Null: every game was tallied as
+  // it was read.
+  std::unique_ptr<LateTallies> lateTallies;
+  // The user has been told that a game's kills could not be counted.
+  bool toldUntallied = false;
 };

@@ -189,6 +189,7 @@ void AppShell::StopAnalysis() {
 
 void AppShell::CopyGame() {
   if (!ShowsGames()) return;
+  TallyCurrentGame();
   QApplication::clipboard()->setMimeData(GameMimeData());
 }
 

@@ -4,7 +4,8 @@
 // no member 0, reached by name and index. The members are child widgets owned
 // by the window; the array only holds their addresses in index order.
 
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@ class ControlArray {
 
   explicit ControlArray(const char* name = "") : name_(name) {}
 
-  // Member k, 1 <= k <= size(); anything else is a programming error.
+  // Member k, 1 <= k <= size(). Anything else is a programming error, which
+  // stops the program on the spot in every build: an exception must not
+  // unwind through a Qt slot, and an index past the end must not read on.
   T* operator()(int k) const {
-    if (k < 1 || k > size()) {
-      throw std::out_of_range(name_ + "(" + std::to_string(k) + ") does not exist (members 1 to " +
-                              std::to_string(size()) + ")");
+    if (k < 1 || k > size()) [[unlikely]] {
+      std::fprintf(stderr, "%s(%d) does not exist (members 1 to %d)\n", name_.c_str(), k, size());
+      std::abort();
     }
     return members_[static_cast<size_t>(k - 1)];
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "Captions.h"
 #include "GameResults.h"
 #include "Levelshots.h"
 #include "NameEncoding.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-QString WeaponList(const std::vector<fragtally::WeaponCount>& weapons,
-                   const std::function<QString(std::string_view)>& text) {
+QString WeaponList(const std::vector<fragtally::WeaponCount>& weapons, const frmMain::LogText& text) {
   QStringList parts;
   for (const fragtally::WeaponCount& w : fragtally::MostUsedFirst(weapons)) {
     parts.append(text(w.weapon) + QLatin1Char(' ') + QString::number(w.count));
@@ -28,6 +28,10 @@ void SetToolTipIfChanged(QWidget* widget, const QString& tip) {
   if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
+// Matrix cell k's row and column, from 1.
+int CellRow(int k) { return (k - 1) / kTableRows + 1; }
+int CellColumn(int k) { return (k - 1) % kTableRows + 1; }
+
 }  // namespace
 
 char DecimalSeparator() {
@@ -38,41 +42,25 @@ char DecimalSeparator() {
 void frmMain::VysledkyHry(const ShownGame& shown) {
   static const fragtally::GameTables kNoLog;
   const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
-  const int64_t g = shown.CurrentGame;
-  const QString& logName = shown.logFileName;
   const fragtally::GameResults results =
-      fragtally::ComputeGameResults(tables, g, logName.toStdString(), DecimalSeparator());
-  const fragtally::GameView& view = results.view;
+      fragtally::ComputeGameResults(tables, shown.CurrentGame, shown.logFileName.toStdString(), DecimalSeparator());
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
-  // Every control gets its final visibility once. A row whose controls
-  // change is switched while its band is hidden: a thousand widgets switched
-  // one by one on a shown window cost a round trip to the X server each.
-  // Hidden rows keep their texts.
-  for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills), static_cast<QWidget*>(lblDeaths),
-                     static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
-    w->setVisible(view.show_table);
-  }
-  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
-  std::vector<QWidget*> switchedBands;
-  for (int r = 1; r <= 32; ++r) {
-    lblHrac(r)->setVisible(view.show_table);
-    const bool rowShown = r <= shownRows;
-    if (txtJmeno(r)->isHidden() != rowShown) continue;  // the row's controls always switch together
-    QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
-    band->hide();
-    switchedBands.push_back(band);
-    for (QWidget* w :
-         {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)), static_cast<QWidget*>(txtDeaths(r)),
-          static_cast<QWidget*>(txtScore(r)), static_cast<QWidget*>(txtFPM(r))}) {
-      w->setVisible(rowShown);
-    }
-    for (int c = 1; c <= 32; ++c) lblFragy(32 * (r - 1) + c)->setVisible(rowShown);
-  }
+  ShowHeader(results, shown, text);
+  // Rows that appear or go are filled while their bands are hidden: texts
+  // set on shown widgets cost an update each.
+  const std::vector<QWidget*> switchedBands = ShowTableParts(results.view);
+  ShowRows(results.view, text);
+  ShowMatrix(results.view);
+  ShowWeaponToolTips(results, text);
+  for (QWidget* band : switchedBands) band->show();
+}
 
-  lblSouborL->setText(QStringLiteral("LOG FILE:"));
+void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text) {
+  const fragtally::GameView& view = results.view;
+  lblSouborL->setText(QString::fromLatin1(caption::kLogFile));
   lblSouborL->show();
-  lblSoubor->setText(logName);
+  lblSoubor->setText(shown.logFileName);
   lblSoubor->show();
 
   if (!shown.levelshotFolders.isEmpty()) {
@@ -80,9 +68,9 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
     const QPixmap picture = file.isEmpty() ? QPixmap() : levelshots_.Load(file);
     imgLevelshot->setPicture(picture.isNull() ? DefaultLevelshot : picture);
   }
-
   imgLevelshot->show();
   shpStin->show();
+
   lblGameTypeL->show();
   lblMapname->show();
   lblPocHracuL->show();
@@ -90,33 +78,51 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   lblGameInfo->show();
   lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();
-
   lblPocHracu->setText(text(view.players));
-  if (view.show_table) {
-    shpPozadi->show();  // stays once shown, also behind games without a table
-    lblJmeno->setText(QStringLiteral(" ID Name"));
-  }
   lblPocHracu->show();
   lblTimeL->show();
   lblTime->setText(text(view.time));
   lblTime->show();
+
   lblHra->setText(text(view.games));
   lblHra->show();
   cmdHraPred->setVisible(view.show_previous);
   cmdHraDalsi->setVisible(view.show_next);
+}
 
-  // Matrix captions: the counts of the rows shown, every other cell empty,
-  // so no count of an earlier game can show.
-  static const std::string kEmpty;
-  for (int k = 1; k <= 1024; ++k) {
-    const int row = (k - 1) / 32;
-    const std::string& count =
-        row < shownRows ? view.rows[static_cast<size_t>(row)].cells[static_cast<size_t>((k - 1) % 32)] : kEmpty;
-    lblFragy(k)->setText(QString::fromLatin1(count));
+std::vector<QWidget*> frmMain::ShowTableParts(const fragtally::GameView& view) {
+  for (QWidget* w : {static_cast<QWidget*>(lblJmeno), static_cast<QWidget*>(lblKills), static_cast<QWidget*>(lblDeaths),
+                     static_cast<QWidget*>(lblScore), static_cast<QWidget*>(lblFPM)}) {
+    w->setVisible(view.show_table);
   }
   if (view.show_table) {
-    for (int i = 1; i <= 32; ++i) lblHrac(i)->setText(QString::number(i));
+    shpPozadi->show();  // stays once shown, also behind games without a table
+    lblJmeno->setText(QString::fromLatin1(caption::kIdName));
   }
+  // A row whose controls change is switched while its band is hidden: a
+  // thousand widgets switched one by one on a shown window cost a round trip
+  // to the X server each. Hidden rows keep their texts.
+  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  std::vector<QWidget*> switchedBands;
+  for (int r = 1; r <= kTableRows; ++r) {
+    lblHrac(r)->setVisible(view.show_table);
+    if (view.show_table) lblHrac(r)->setText(QString::number(r));
+    const bool shown = r <= shownRows;
+    if (txtJmeno(r)->isHidden() != shown) continue;  // the row's controls always switch together
+    QWidget* band = rowBands_[static_cast<size_t>(r - 1)];
+    band->hide();
+    switchedBands.push_back(band);
+    for (QWidget* w :
+         {static_cast<QWidget*>(txtJmeno(r)), static_cast<QWidget*>(txtKills(r)), static_cast<QWidget*>(txtDeaths(r)),
+          static_cast<QWidget*>(txtScore(r)), static_cast<QWidget*>(txtFPM(r))}) {
+      w->setVisible(shown);
+    }
+    for (int c = 1; c <= kTableRows; ++c) lblFragy(kTableRows * (r - 1) + c)->setVisible(shown);
+  }
+  return switchedBands;
+}
+
+void frmMain::ShowRows(const fragtally::GameView& view, const LogText& text) {
   int s = 0;  // rows holds the players only when the table is shown
   for (const fragtally::RowView& row : view.rows) {
     ++s;
@@ -136,12 +142,22 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
     score->setText(QString::fromLatin1(row.score));
     txtFPM(s)->setText(QString::fromLatin1(row.fpm));
   }
-  ShowWeaponToolTips(results, text);
-  for (QWidget* band : switchedBands) band->show();
 }
 
-void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results,
-                                 const std::function<QString(std::string_view)>& text) {
+void frmMain::ShowMatrix(const fragtally::GameView& view) {
+  // The counts of the rows shown, every other cell empty, so no count of an
+  // earlier game can show.
+  static const std::string kEmpty;
+  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  for (int k = 1; k <= kMatrixCells; ++k) {
+    const int r = CellRow(k);
+    const std::string& count =
+        r <= shownRows ? view.rows[static_cast<size_t>(r - 1)].cells[static_cast<size_t>(CellColumn(k) - 1)] : kEmpty;
+    lblFragy(k)->setText(QString::fromLatin1(count));
+  }
+}
+
+void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results, const LogText& text) {
   // Added around the design, which gives these controls no tool tips: the
   // weapons behind a count. Cells and boxes without a count have none.
   const fragtally::GameView& view = results.view;
@@ -150,18 +166,20 @@ void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results,
   names.reserve(static_cast<size_t>(n));
   for (int s = 1; s <= n; ++s) names.push_back(text(results.players[static_cast<size_t>(s - 1)].display_name));
 
-  for (int c = 1; c <= 32; ++c) SetToolTipIfChanged(lblHrac(c), c <= n ? names[static_cast<size_t>(c - 1)] : QString());
+  for (int c = 1; c <= kTableRows; ++c) {
+    SetToolTipIfChanged(lblHrac(c), c <= n ? names[static_cast<size_t>(c - 1)] : QString());
+  }
 
   // The weapons of each cell, in the order the results keep them: by
   // attacker, victim and weapon.
-  std::vector<std::vector<fragtally::WeaponCount>> cellWeapons(static_cast<size_t>(32 * 32));
+  std::vector<std::vector<fragtally::WeaponCount>> cellWeapons(static_cast<size_t>(kMatrixCells));
   for (const fragtally::FragWeapon& f : results.frag_weapons) {
     if (f.attacker < 1 || f.attacker > n || f.victim < 1 || f.victim > n) continue;
-    cellWeapons[static_cast<size_t>(32 * (f.attacker - 1) + f.victim - 1)].push_back({f.weapon, f.count});
+    cellWeapons[static_cast<size_t>(kTableRows * (f.attacker - 1) + f.victim - 1)].push_back({f.weapon, f.count});
   }
-  for (int k = 1; k <= 1024; ++k) {
-    const int a = (k - 1) / 32 + 1;
-    const int v = (k - 1) % 32 + 1;
+  for (int k = 1; k <= kMatrixCells; ++k) {
+    const int a = CellRow(k);
+    const int v = CellColumn(k);
     QString tip;
     if (a <= n && v <= n) {
       const int64_t count = results.frags[static_cast<size_t>(a - 1)][static_cast<size_t>(v - 1)];

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "Captions.h"
 #include "Fonts.h"
 
 namespace {
@@ -25,7 +26,6 @@ const QColor kDarkRed(64, 0, 0);
 const QColor kWindowText(0, 0, 0);
 const QColor kWindowBackground(255, 255, 255);
 
-constexpr int kRows = 32;
 constexpr int kRowTop = 112;  // top of table row 1 and matrix row 1
 constexpr int kRowStep = 16;
 constexpr int kRowHeight = 12;
@@ -74,8 +74,10 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& geomet
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setFrame(false);
-  // Editable with the mouse, but not a Tab stop.
+  // Editable with the mouse, but not a Tab stop; a right click opens the
+  // window's menu, not the box's own edit menu.
   box->setFocusPolicy(Qt::ClickFocus);
+  box->setContextMenuPolicy(Qt::NoContextMenu);
   box->setAlignment(horizontal | Qt::AlignVCenter);
   box->setFont(font);
   box->setPalette(palette);
@@ -129,6 +131,20 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
 frmMain::~frmMain() = default;
 
+void frmMain::ShowCaption(const QString& version) { setWindowTitle(QString::fromLatin1(caption::kTitle) + version); }
+
+void frmMain::ShowAnalysing() {
+  cmdOpenFile->hide();
+  cmdRestart->show();
+  lblSouborL->setText(QString::fromLatin1(caption::kAnalysing));
+  lblSouborL->show();
+  lblSoubor->show();
+}
+
+void frmMain::ShowProgress(const QString& percent) {
+  if (lblSoubor->text() != percent) lblSoubor->setText(percent);
+}
+
 void frmMain::paintEvent(QPaintEvent*) {
   // The picture at its own size from the top left, neither scaled nor
   // tiled; it is larger than the window, so its right and bottom edges are
@@ -171,7 +187,8 @@ void frmMain::CreateShapesAndImage() {
   imgLevelshot = new ImageView(this);
   imgLevelshot->setObjectName(QStringLiteral("imgLevelshot"));
   imgLevelshot->setGeometry(8, 8, 152, 82);
-  imgLevelshot->setPicture(QPixmap(QStringLiteral(":/fragtally/levelshot_placeholder.jpg")));
+  DefaultLevelshot = QPixmap(QStringLiteral(":/fragtally/levelshot_placeholder.jpg"));
+  imgLevelshot->setPicture(DefaultLevelshot);
   imgLevelshot->setVisible(false);
 }
 
@@ -187,48 +204,48 @@ void frmMain::CreateLabels() {
     return MakeLabel(this, QString::fromLatin1(name), QRect(left, top, width, 17), QString::fromLatin1(caption), bold11,
                      onPicture, false, Qt::AlignLeft);
   };
-  lblSouborL = summary("lblSouborL", 168, 8, 65, "LOG FILE:");
+  lblSouborL = summary("lblSouborL", 168, 8, 65, caption::kLogFile);
   // The progress caption "ANALYZING:" is a few pixels wider than the label
   // in the faces that stand in for Tahoma; letters set a little closer keep
   // its colon in view.
   QFont tight = bold11;
   tight.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
   lblSouborL->setFont(tight);
-  lblSoubor = summary("lblSoubor", 248, 8, 450, "Soubor");
-  lblGameTypeL = summary("lblGameTypeL", 168, 24, 65, "GAME:");
-  lblGameInfo = summary("lblGameInfo", 248, 24, 450, "Game");
-  lblMapname = summary("lblMapname", 168, 40, 65, "MAPNAME:");
-  lblGameInfoMapname = summary("lblGameInfoMapname", 248, 40, 450, "Mapname");
-  lblPocHracuL = summary("lblPocHracuL", 168, 56, 65, "PLAYERS #:");
-  lblPocHracu = summary("lblPocHracu", 248, 56, 450, "PocHracu");
-  lblTimeL = summary("lblTimeL", 168, 72, 65, "TIME:");
-  lblTime = summary("lblTime", 248, 72, 450, "Time");
+  lblSoubor = summary("lblSoubor", 248, 8, 450, caption::kSoubor);
+  lblGameTypeL = summary("lblGameTypeL", 168, 24, 65, caption::kGame);
+  lblGameInfo = summary("lblGameInfo", 248, 24, 450, caption::kGameInfo);
+  lblMapname = summary("lblMapname", 168, 40, 65, caption::kMapname);
+  lblGameInfoMapname = summary("lblGameInfoMapname", 248, 40, 450, caption::kGameInfoMapname);
+  lblPocHracuL = summary("lblPocHracuL", 168, 56, 65, caption::kPlayers);
+  lblPocHracu = summary("lblPocHracu", 248, 56, 450, caption::kPocHracu);
+  lblTimeL = summary("lblTimeL", 168, 72, 65, caption::kTime);
+  lblTime = summary("lblTime", 248, 72, 450, caption::kTimeValue);
 
   // Table header. The four number captions are a pixel taller than the
   // rows; they reach under the first row's text boxes.
-  lblJmeno = MakeLabel(this, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16), QStringLiteral("Name"), regular9,
-                       onMaroon, true, Qt::AlignLeft);
+  lblJmeno = MakeLabel(this, QStringLiteral("lblJmeno"), QRect(8, 96, 140, 16), QString::fromLatin1(caption::kName),
+                       regular9, onMaroon, true, Qt::AlignLeft);
   const auto header = [&](const char* name, int left, int width, const char* caption, const char* tip) {
     QLabel* label = MakeLabel(this, QString::fromLatin1(name), QRect(left, 96, width, 17), QString::fromLatin1(caption),
                               regular9, onMaroon, true, Qt::AlignHCenter);
     label->setToolTip(QString::fromLatin1(tip));
     return label;
   };
-  lblKills = header("lblKills", 730, 25, "Kills", "Kills (without suicides and deaths by fall)");
-  lblDeaths = header("lblDeaths", 757, 25, "Dths", "Deaths");
-  lblScore = header("lblScore", 784, 25, "Score", "Kills - Deaths");
-  lblFPM = header("lblFPM", 811, 35, "F/min.", "Frags per minute");
+  lblKills = header("lblKills", 730, 25, caption::kKills, "Kills (without suicides and deaths by fall)");
+  lblDeaths = header("lblDeaths", 757, 25, caption::kDeaths, "Deaths");
+  lblScore = header("lblScore", 784, 25, caption::kScore, "Kills - Deaths");
+  lblFPM = header("lblFPM", 811, 35, caption::kFPM, "Frags per minute");
 
-  lblHrac.reserve(kRows);
-  for (int k = 1; k <= kRows; ++k) {
+  lblHrac.reserve(kTableRows);
+  for (int k = 1; k <= kTableRows; ++k) {
     lblHrac.append(MakeLabel(this, Member("lblHrac", k), QRect(ColumnLeft(k), 96, kCellWidth, 16),
-                             QStringLiteral("000"), regular9, onMaroon, true, Qt::AlignHCenter));
+                             QString::fromLatin1(caption::kColumnNumber), regular9, onMaroon, true, Qt::AlignHCenter));
     lblHrac(k)->installEventFilter(this);
   }
 
   // Bottom band, between the two arrow buttons.
-  lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QStringLiteral("# Hra"), bold11,
-                     onPicture, false, Qt::AlignHCenter);
+  lblHra = MakeLabel(this, QStringLiteral("lblHra"), QRect(64, 631, 721, 17), QString::fromLatin1(caption::kHra),
+                     bold11, onPicture, false, Qt::AlignHCenter);
 }
 
 void frmMain::CreateTableRows() {
@@ -261,17 +278,17 @@ void frmMain::CreateTableRows() {
   for (const Column& column : columns) {
     palettes.push_back(
         {TextBoxPalette(base, column.text, kLightGrey), TextBoxPalette(base, column.text, column.evenBackground)});
-    column.array->reserve(kRows);
+    column.array->reserve(kTableRows);
   }
   const QPalette oddCell = LabelPalette(base, kWindowText, kLightGrey);
   const QPalette evenCell = LabelPalette(base, kWindowText, kWhite);
-  lblFragy.reserve(kRows * kRows);
+  lblFragy.reserve(kMatrixCells);
 
   // Each table row and its matrix row sit in a transparent band of their
   // own. Qt repaints siblings with a cost that grows with the square of
   // their number; a thousand cells side by side made every display of a
   // game take tens of milliseconds, in bands of 37 it is a few.
-  for (int r = 1; r <= kRows; ++r) {
+  for (int r = 1; r <= kTableRows; ++r) {
     auto* band = new QWidget(this);
     band->setObjectName(Member("tableRow", r));
     band->setAccessibleName(QStringLiteral("Row %1").arg(r));
@@ -282,8 +299,8 @@ void frmMain::CreateTableRows() {
 
     // Matrix cell k is row (k - 1) / 32 + 1, column (k - 1) % 32 + 1; its
     // row colour follows the table row beside it.
-    for (int c = 1; c <= kRows; ++c) {
-      const int k = kRows * (r - 1) + c;
+    for (int c = 1; c <= kTableRows; ++c) {
+      const int k = kTableRows * (r - 1) + c;
       lblFragy.append(MakeLabel(band, Member("lblFragy", k),
                                 QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight).translated(-origin), QString(),
                                 regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));

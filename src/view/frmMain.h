@@ -5,7 +5,7 @@
 // out on it once. All 1239 controls exist from construction on; only
 // cmdOpenFile starts visible. The rest of the program reaches a control by
 // its name and an array member by name and index from 1, e.g. txtJmeno(5)
-// or lblFragy(32 * (r - 1) + c) for matrix row r, column c.
+// or lblFragy(kTableRows * (r - 1) + c) for matrix row r, column c.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +25,12 @@
 #include "NameEncoding.h"
 #include "PictureButton.h"
 #include "Shape.h"
+
+// The table's rows, and the matrix's rows and columns: one per player slot
+// shown (the results' limit). Matrix cells are lblFragy(1) to
+// lblFragy(kMatrixCells), row by row.
+inline constexpr int kTableRows = fragtally::kTableRows;
+inline constexpr int kMatrixCells = kTableRows * kTableRows;
 
 // What the results view shows, handed over by the program shell, which
 // owns the log's tables and knows where the user is in them.
@@ -47,6 +53,9 @@ class frmMain : public QWidget {
   Q_OBJECT
 
  public:
+  // Text from the log's bytes, in the encoding the user chose.
+  using LogText = std::function<QString(std::string_view)>;
+
   explicit frmMain(QWidget* parent = nullptr);
   ~frmMain() override;
 
@@ -86,7 +95,19 @@ class frmMain : public QWidget {
   QLabel* lblHra = nullptr;
   PictureButton* cmdHraDalsi = nullptr;
 
+  // The placeholder map picture the window starts with, shown for a map
+  // without a picture of its own.
   QPixmap DefaultLevelshot;
+
+  // The title bar: the program and its version ("0.84").
+  void ShowCaption(const QString& version);
+  // A log was chosen: the open button gives way to the restart button, and
+  // the header says the log is being analysed.
+  void ShowAnalysing();
+  // How much of the log is analysed, as "42%".
+  void ShowProgress(const QString& percent);
+  bool OpenButtonShown() const { return !cmdOpenFile->isHidden(); }
+  bool RestartButtonShown() const { return !cmdRestart->isHidden(); }
 
   // Shows game shown.CurrentGame of shown.tables: header, navigation, player
   // table and kill matrix. It only sets texts, colours, tool tips, pictures
@@ -107,7 +128,14 @@ class frmMain : public QWidget {
   void CreateButtons();
   // The tool tips of the matrix cells, the column numbers and the kills and
   // deaths boxes: who killed whom with what.
-  void ShowWeaponToolTips(const fragtally::GameResults& results, const std::function<QString(std::string_view)>& text);
+  // The parts of the results view.
+  void ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text);
+  // Returns the row bands it hid to switch their rows; they are shown again
+  // once everything is filled in.
+  std::vector<QWidget*> ShowTableParts(const fragtally::GameView& view);
+  void ShowRows(const fragtally::GameView& view, const LogText& text);
+  void ShowMatrix(const fragtally::GameView& view);
+  void ShowWeaponToolTips(const fragtally::GameResults& results, const LogText& text);
 
   QPixmap background_;
   LevelshotCache levelshots_;

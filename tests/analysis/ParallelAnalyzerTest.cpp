@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AnalyzeLog.h"
 #include "ParallelAnalyzer.h"
+#include "SameTables.h"
 #include "TablesDifference.h"
 #include "TestLogs.h"
 
@@ -200,6 +202,127 @@ TEST(ParallelAnalyzer, ReadPieceByPieceGivesTheSequentialTables) {
   }
 }
 
+// A log read in parallel up to some byte and then followed sequentially, as
+// the window does with a log that grows: the pass that goes on must pick up
+// the unfinished line, the open game's slots, cells and deaths by weapon.
+std::vector<int64_t> AnalyzeThenGoOn(GameTables& tables, std::string_view log, size_t readUpTo, size_t chunk,
+                                     AnalyzerOptions options) {
+  std::vector<int64_t> ends;
+  ParallelAnalyzer parallel(tables, options, {.threads = 2, .chunkBytes = chunk});
+  parallel.onGameEnded = [&](int64_t g) { ends.push_back(g); };
+  size_t at = 0;
+  std::unique_ptr<LogAnalyzer> next = parallel.AnalyzeAndContinue([&](char* buffer, size_t size) {
+    const size_t n = std::min(size, readUpTo - at);
+    std::copy_n(log.data() + at, n, buffer);
+    at += n;
+    return n;
+  });
+  EXPECT_EQ(next->BytesFed(), static_cast<int64_t>(readUpTo));
+  // Fed in two pieces, so the rest also meets a line cut in two.
+  const std::string_view rest = log.substr(readUpTo);
+  next->Feed(rest.substr(0, rest.size() / 2));
+  next->Feed(rest.substr(rest.size() / 2));
+  next->Finish();
+  return ends;
+}
+
+TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
+  for (const Case& c : BoundaryCases()) {
+    for (const bool tally : {true, false}) {
+      const AnalyzerOptions options{.tallyKills = tally};
+      GameTables expected;
+      const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
+      for (size_t readUpTo = 0; readUpTo <= c.log.size(); readUpTo += readUpTo < 200 ? 1 : 7) {
+        for (const size_t chunk : {size_t{24}, size_t{1000}}) {
+          GameTables t;
+          const std::vector<int64_t> ends = AnalyzeThenGoOn(t, c.log, readUpTo, chunk, options);
+          ASSERT_EQ(TablesDifference(expected, t), "")
+              << c.what << ", read up to " << readUpTo << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+          ASSERT_EQ(ends, expectedEnds) << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
+        }
+      }
+    }
+  }
+}
+
+// The window's way with a big log: a pass without kill tallies on every
+// core, each game tallied later from its own lines, the last one at once,
+// and a pass with tallies that goes on from there.
+void TallyLater(GameTables& tables, std::string_view log, size_t readUpTo) {
+  size_t at = 0;
+  std::unique_ptr<LogAnalyzer> first = ParallelAnalyzer(tables, {.tallyKills = false}, {.threads = 2, .chunkBytes = 24})
+                                           .AnalyzeAndContinue([&](char* buffer, size_t size) {
+                                             const size_t n = std::min(size, readUpTo - at);
+                                             std::copy_n(log.data() + at, n, buffer);
+                                             at += n;
+                                             return n;
+                                           });
+  const LogAnalyzer::Position where = first->Where();
+  const auto booked = static_cast<size_t>(where.bytesFed) - where.unfinishedLine.size();
+  for (int64_t g = 1; g <= tables.GameCount; ++g) {
+    const auto start = static_cast<size_t>(tables.game(g).StartOffset);
+    ASSERT_TRUE(start == 0 || log[start - 1] == '\n') << "game " << g;
+    ASSERT_NE(log.substr(start, log.find('\n', start) - start).find("InitGame:"), std::string::npos) << "game " << g;
+    const size_t end = g < tables.GameCount ? static_cast<size_t>(tables.game(g + 1).StartOffset) : booked;
+    ASSERT_TRUE(TallyGameKills(tables, g, log.substr(start, end - start))) << "game " << g;
+  }
+  LogAnalyzer next(tables, {}, where);
+  next.Feed(log.substr(readUpTo));
+  next.Finish();
+}
+
+// Tallied later, the games are those of a pass with tallies, weapons
+// numbered in the order the games were tallied. Game 0 is never shown, so
+// the window never tallies it.
+::testing::AssertionResult SameShownGames(GameTables expected, GameTables t) {
+  expected.game(0) = Game();
+  t.game(0) = Game();
+  return SameTables(expected, t);
+}
+
+TEST(TallyGameKills, GamesTalliedFromTheirOwnLinesGiveTheTalliedTables) {
+  for (const Case& c : BoundaryCases()) {
+    GameTables expected;
+    EndedSequentially(expected, c.log, {});
+    for (size_t readUpTo = 0; readUpTo <= c.log.size(); readUpTo += readUpTo < 100 ? 1 : 11) {
+      GameTables t;
+      TallyLater(t, c.log, readUpTo);
+      ASSERT_TRUE(SameShownGames(expected, t)) << c.what << ", read up to " << readUpTo;
+    }
+  }
+}
+
+TEST(TallyGameKills, LinesThatAreNotTheGamesChangeNothing) {
+  const std::string one =
+      LogBuilder().Init("  0:00", "a").Join("  0:01", 1, "Anna").Join("  0:02", 2, "Bert").Kill("  0:03", 2, 1);
+  const std::string two =
+      LogBuilder().Init("  1:00", "a").Join("  1:01", 1, "Anna").Join("  1:02", 2, "Bert").Kill("  1:03", 2, 1);
+  const std::string log = one + two;
+  GameTables untallied;
+  AnalyzeLog(untallied, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = false});
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"the next game's lines", two},
+      {"both games", log},
+      {"the game cut short", one.substr(0, one.size() - 10)},
+      {"the lines without their opening line", one.substr(one.find('\n') + 1)},
+      {"a kill more", one + LogBuilder().Kill("  0:04", 2, 1).str()},
+      {"nothing", ""},
+  };
+  for (const auto& c : cases) {
+    GameTables t = untallied;
+    EXPECT_FALSE(TallyGameKills(t, 1, c.text)) << c.what;
+    EXPECT_EQ(TablesDifference(untallied, t), "") << c.what;
+  }
+  GameTables t = untallied;
+  EXPECT_FALSE(TallyGameKills(t, 3, two)) << "no such game";
+  ASSERT_TRUE(TallyGameKills(t, 2, two));
+  EXPECT_EQ(t.game(2).Frags(1, 2), 1);
+  EXPECT_EQ(t.game(1).Frags(1, 2), 0);  // not tallied yet
+}
+
 TEST(ParallelAnalyzer, TheBoundaryCasesBookWhatTheSequentialPassBooks) {
   // The equality above would hold for two passes that agree on a wrong
   // answer; these few facts pin the answer the cases are about.
@@ -245,6 +368,18 @@ TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
         AnalyzeLogParallel(t, log, {.tallyKills = tally}, {.threads = chunk == 1000 ? 3u : 2u, .chunkBytes = chunk});
         EXPECT_EQ(TablesDifference(expected, t), "")
             << real.file << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+      }
+      // Read in parallel up to a point inside some game, then followed.
+      for (const size_t readUpTo : {log.size() / 3, log.size() - log.size() / 7, log.size()}) {
+        GameTables t;
+        AnalyzeThenGoOn(t, log, readUpTo, 65536, {.tallyKills = tally});
+        EXPECT_EQ(TablesDifference(expected, t), "")
+            << real.file << ", read up to " << readUpTo << (tally ? "" : ", no tallies");
+        if (tally) {
+          GameTables later;
+          TallyLater(later, log, readUpTo);
+          EXPECT_TRUE(SameShownGames(expected, later)) << real.file << ", read up to " << readUpTo << ", tallied later";
+        }
       }
     }
   }

@@ -55,6 +55,7 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
   if (Differs(d, at + "StartTime", a.StartTime, b.StartTime) || Differs(d, at + "EndTime", a.EndTime, b.EndTime) ||
       Differs(d, at + "GameName", a.GameName, b.GameName) || Differs(d, at + "GameType", a.GameType, b.GameType) ||
       Differs(d, at + "MapName", a.MapName, b.MapName) ||
+      Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
       Differs(d, at + "PlayerCount", a.PlayerCount(), b.PlayerCount()) ||
       Differs(d, at + "cells", a.CellTallies().size(), b.CellTallies().size())) {
     return d;

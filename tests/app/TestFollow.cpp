@@ -37,6 +37,8 @@ class TestFollow : public QObject {
   void replacedLogGoesOnAsAStream();
   void lastLineWaitsWhileFollowed();
   void changedWhileRead();
+  void killsOfARewrittenLog_data();
+  void killsOfARewrittenLog();
   void damagedGzip();
   void gzipLog();
 
@@ -199,6 +201,68 @@ void TestFollow::changedWhileRead() {
   const int64_t read = shell_->session().tables.GameCount;
   QVERIFY(read >= 1 && read < games);
   QCOMPARE(GamesText(), QString("Games in log: 1/%1").arg(read));
+  // The lines read are gone from the file, so the kills of the games read
+  // cannot be counted; that comes after the first message, not over it.
+  QString kills;
+  test::Answer<QMessageBox> second([&](QMessageBox* box) {
+    kills = box->text();
+    box->accept();
+  });
+  QTRY_COMPARE(second.answered(), 1);
+  QCOMPARE(kills, QString("%1 changed after it was read: the kills of game 1 cannot be counted.")
+                      .arg(QDir::toNativeSeparators(path)));
+}
+
+void TestFollow::killsOfARewrittenLog_data() {
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<bool>("waitForTallies");
+  QTest::addColumn<bool>("killsCounted");
+  // A game's kills are counted from its lines when it is shown, or soon
+  // after the first game is shown, from the file opened with the log.
+  QTest::newRow("rewritten in place at once") << "rewrite" << false << false;
+  QTest::newRow("replaced at once") << "replace" << false << true;
+  QTest::newRow("rewritten in place a little later") << "rewrite" << true << true;
+}
+
+void TestFollow::killsOfARewrittenLog() {
+  QFETCH(QString, change);
+  QFETCH(bool, waitForTallies);
+  QFETCH(bool, killsCounted);
+  settings_->setFollow(false);
+  const QString path =
+      Write("server.log", test::Game("mp_a", 3, 4) + test::Game("mp_b", 4, 6) + test::Game("mp_c", 2, 1));
+  Open(path);
+  if (waitForTallies) QTRY_COMPARE(shell_->session().lateTallies->Waiting(), 0);
+  const std::string other = test::Game("mp_x", 2) + test::Game("mp_y", 2) + test::Game("mp_z", 2);
+  if (change == "rewrite") {
+    QVERIFY(test::WriteFile(path, other));
+  } else {
+    const QString fresh = Write("fresh.log", other);
+    QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
+  }
+  QString message;
+  test::Answer<QMessageBox> answer([&](QMessageBox* box) {
+    message = box->text();
+    box->accept();
+  });
+  shell_->GoToGame(2);
+  frmMain* w = shell_->window();
+  QTRY_COMPARE(w->lblGameInfoMapname->text(), QString("mp_b"));
+  if (killsCounted) {
+    int kills = 0;
+    for (int s = 1; s <= 4; ++s) kills += w->txtKills(s)->text().toInt();
+    QCOMPARE(kills, 6);
+    QTest::qWait(100);
+    QCOMPARE(answer.answered(), 0);
+  } else {
+    QTRY_COMPARE(answer.answered(), 1);
+    QCOMPARE(message, QString("%1 changed after it was read: the kills of game 2 cannot be counted.")
+                          .arg(QDir::toNativeSeparators(path)));
+  }
+  // The last game was counted with the pass.
+  shell_->GoToGame(3);
+  QTRY_COMPARE(w->lblGameInfoMapname->text(), QString("mp_c"));
+  QCOMPARE(w->txtKills(1)->text().toInt() + w->txtKills(2)->text().toInt(), 1);
 }
 
 void TestFollow::damagedGzip() {

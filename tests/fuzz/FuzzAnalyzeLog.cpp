@@ -3,10 +3,15 @@
 // The parallel pass must leave exactly the tables of the sequential one,
 // whatever the chunk size and the number of threads; and lines read from
 // their cuts, with every line cutter, must book what the general reading
-// (a pass fed byte by byte) books.
+// (a pass fed byte by byte) books. The window's way (a parallel pass
+// without tallies up to some byte, every game tallied later from its own
+// lines, then a pass with tallies that goes on) must give the games of a
+// pass with tallies.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +70,47 @@ void CompareCutters(std::string_view text) {
   fragtally::UseLineCutter(cutters.front().second);
 }
 
+void CompareLateTallies(std::string_view text, const fragtally::GameTables& tallied, uint64_t h) {
+  const size_t readUpTo = static_cast<size_t>((h >> 16) % (text.size() + 1));
+  fragtally::GameTables late;
+  // The weapons in the order the whole pass met them, so their numbers
+  // compare; the window never needs that, it shows names.
+  for (size_t w = 0; w < tallied.WeaponCount(); ++w)
+    late.InternWeapon(tallied.WeaponName(static_cast<fragtally::WeaponId>(w)));
+  size_t at = 0;
+  fragtally::ParallelAnalyzer parallel(late, {.tallyKills = false}, {.threads = 2, .chunkBytes = 1 + (h >> 24) % 64});
+  std::unique_ptr<fragtally::LogAnalyzer> first = parallel.AnalyzeAndContinue([&](char* buffer, size_t n) {
+    n = std::min(n, readUpTo - at);
+    std::copy_n(text.data() + at, n, buffer);
+    at += n;
+    return n;
+  });
+  for (size_t w = 0; w < tallied.WeaponCount(); ++w)
+    late.InternWeapon(tallied.WeaponName(static_cast<fragtally::WeaponId>(w)));
+  const fragtally::LogAnalyzer::Position where = first->Where();
+  const auto booked = static_cast<size_t>(where.bytesFed) - where.unfinishedLine.size();
+  for (int64_t g = 1; g <= late.GameCount; ++g) {
+    const auto start = static_cast<size_t>(late.game(g).StartOffset);
+    const size_t end = g < late.GameCount ? static_cast<size_t>(late.game(g + 1).StartOffset) : booked;
+    if (start > end || end > text.size() || !fragtally::TallyGameKills(late, g, text.substr(start, end - start))) {
+      std::fprintf(stderr, "game %lld of the log read up to %zu could not be tallied later\n",
+                   static_cast<long long>(g), readUpTo);
+      __builtin_trap();
+    }
+  }
+  fragtally::LogAnalyzer next(late, {}, where);
+  next.Feed(text.substr(readUpTo));
+  next.Finish();
+  fragtally::GameTables expected = tallied;
+  expected.game(0) = fragtally::Game();  // never shown, so never tallied later
+  late.game(0) = fragtally::Game();
+  const std::string difference = fragtally::testing::TablesDifference(expected, late);
+  if (!difference.empty()) {
+    std::fprintf(stderr, "games tallied later (read up to %zu) differ: %s\n", readUpTo, difference.c_str());
+    __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pass.Feed(text);
     pass.Finish();
     CompareParallel(text, sequential, ends, options, h);
+    if (tally) CompareLateTallies(text, sequential, h);
   }
   return 0;
 }

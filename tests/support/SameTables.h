@@ -23,8 +23,8 @@ inline testing::AssertionResult SameTables(const GameTables& a, const GameTables
   for (int64_t g = 0; g <= a.GameCount; ++g) {
     const Game& x = a.game(g);
     const Game& y = b.game(g);
-    if (std::tie(x.StartTime, x.EndTime, x.GameName, x.GameType, x.MapName) !=
-        std::tie(y.StartTime, y.EndTime, y.GameName, y.GameType, y.MapName))
+    if (std::tie(x.StartTime, x.EndTime, x.GameName, x.GameType, x.MapName, x.StartOffset) !=
+        std::tie(y.StartTime, y.EndTime, y.GameName, y.GameType, y.MapName, y.StartOffset))
       return differ(g, -1, "header");
     if (x.PlayerCount() != y.PlayerCount()) return differ(g, -1, "PlayerCount");
     for (int s = 0; s <= x.PlayerCount(); ++s) {

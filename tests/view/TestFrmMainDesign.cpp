@@ -46,7 +46,7 @@ class TestFrmMainDesign : public QObject {
   void arrayMembers_data();
   void arrayMembers();
   void rowColoursAlternate();
-  void arrayIndexOutsideBoundsThrows();
+  void arraysHoldEveryMemberInOrder();
   void onlyOpenButtonVisibleAtStart();
   void drawingOrder();
   void textBoxesAreFlatEditableAndOutsideTabOrder();
@@ -350,14 +350,13 @@ void TestFrmMainDesign::rowColoursAlternate() {
   }
 }
 
-void TestFrmMainDesign::arrayIndexOutsideBoundsThrows() {
+// An index outside the members stops the program (ControlArrayTest).
+void TestFrmMainDesign::arraysHoldEveryMemberInOrder() {
   QCOMPARE(w->lblFragy.size(), 1024);
   QCOMPARE(w->lblHrac.size(), 32);
-  QVERIFY_THROWS_EXCEPTION(std::out_of_range, w->lblFragy(0));
-  QVERIFY_THROWS_EXCEPTION(std::out_of_range, w->lblFragy(1025));
-  QVERIFY_THROWS_EXCEPTION(std::out_of_range, w->txtJmeno(0));
-  QVERIFY_THROWS_EXCEPTION(std::out_of_range, w->txtFPM(33));
-  QVERIFY_THROWS_EXCEPTION(std::out_of_range, w->lblHrac(-1));
+  for (const auto* array : {&w->txtJmeno, &w->txtKills, &w->txtDeaths, &w->txtScore, &w->txtFPM}) {
+    QCOMPARE(array->size(), 32);
+  }
   int k = 0;
   for (QLabel* cell : w->lblFragy) {
     ++k;

@@ -33,7 +33,7 @@ namespace {
 constexpr int kJpegQuality = 92;
 
 // Bold sans faces found on a stock Debian desktop; Qt falls back in order.
-QFont boldFont(qreal pixelSize, bool narrow = false) {
+QFont BoldFont(qreal pixelSize, bool narrow = false) {
   QFont f;
   f.setFamilies(narrow ? QStringList{"Nimbus Sans Narrow", "DejaVu Sans Condensed", "DejaVu Sans"}
                        : QStringList{"Nimbus Sans", "DejaVu Sans"});
@@ -47,7 +47,7 @@ QFont boldFont(qreal pixelSize, bool narrow = false) {
 
 // Three box blurs in a row approximate a gaussian well enough for glows and
 // soft textures. Works on premultiplied pixels so transparent edges stay clean.
-void boxBlurPass(QImage &img, int radius, bool horizontal) {
+void BoxBlurPass(QImage &img, int radius, bool horizontal) {
   if (radius < 1) return;
   const int w = img.width();
   const int h = img.height();
@@ -83,16 +83,16 @@ void boxBlurPass(QImage &img, int radius, bool horizontal) {
   }
 }
 
-void blur(QImage &img, int radius) {
+void Blur(QImage &img, int radius) {
   for (int pass = 0; pass < 3; ++pass) {
-    boxBlurPass(img, radius, true);
-    boxBlurPass(img, radius, false);
+    BoxBlurPass(img, radius, true);
+    BoxBlurPass(img, radius, false);
   }
 }
 
 // ---------------------------------------------------------------- shapes and text
 
-QPainterPath starPath(QPointF centre, qreal outer, qreal inner, qreal rotationDeg = 0) {
+QPainterPath StarPath(QPointF centre, qreal outer, qreal inner, qreal rotationDeg = 0) {
   QPainterPath p;
   for (int i = 0; i < 10; ++i) {
     const qreal r = (i % 2 == 0) ? outer : inner;
@@ -109,7 +109,7 @@ QPainterPath starPath(QPointF centre, qreal outer, qreal inner, qreal rotationDe
 
 // Text as an outline, centred horizontally on cx with its capital letters
 // centred vertically on cy (descenders hang below, as on a printed line).
-QPainterPath textPath(const QString &text, const QFont &font, qreal cx, qreal cy) {
+QPainterPath TextPath(const QString &text, const QFont &font, qreal cx, qreal cy) {
   QPainterPath p;
   p.addText(0, 0, font, text);
   const QRectF b = p.boundingRect();
@@ -118,7 +118,7 @@ QPainterPath textPath(const QString &text, const QFont &font, qreal cx, qreal cy
 }
 
 // Shrinks the font until the text fits the given width.
-QFont fitFont(const QString &text, QFont font, qreal maxWidth) {
+QFont FitFont(const QString &text, QFont font, qreal maxWidth) {
   for (;;) {
     QPainterPath p;
     p.addText(0, 0, font, text);
@@ -129,7 +129,7 @@ QFont fitFont(const QString &text, QFont font, qreal maxWidth) {
 
 // Polished metal: bright sky above, a dark horizon just under the middle,
 // and a lighter ground reflecting towards the bottom.
-QLinearGradient chromeGradient(const QRectF &r) {
+QLinearGradient ChromeGradient(const QRectF &r) {
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   g.setColorAt(0.00, QColor(252, 252, 255));
   g.setColorAt(0.30, QColor(214, 220, 230));
@@ -141,7 +141,7 @@ QLinearGradient chromeGradient(const QRectF &r) {
   return g;
 }
 
-void drawChrome(QPainter &p, const QPainterPath &path, qreal outline) {
+void DrawChrome(QPainter &p, const QPainterPath &path, qreal outline) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   // A soft dark rim first so light letters still read on light ground.
@@ -149,7 +149,7 @@ void drawChrome(QPainter &p, const QPainterPath &path, qreal outline) {
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
   p.setPen(Qt::NoPen);
-  p.setBrush(chromeGradient(path.boundingRect()));
+  p.setBrush(ChromeGradient(path.boundingRect()));
   p.drawPath(path);
   p.setPen(QPen(QColor(28, 24, 28), outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
@@ -169,13 +169,13 @@ void drawGlow(QPainter &p, const QSize &canvas, const QPainterPath &path, QColor
     g.setBrush(colour);
     g.drawPath(path);
   }
-  blur(glow, radius);
+  Blur(glow, radius);
   for (int i = 0; i < layers; ++i) p.drawImage(0, 0, glow);
 }
 
 // ---------------------------------------------------------------- saving
 
-bool save(const QImage &img, const QString &path, bool ok = true) {
+bool Save(const QImage &img, const QString &path, bool ok = true) {
   const bool jpeg = path.endsWith(".jpg");
   // JPEG has no alpha: flatten onto black explicitly rather than trusting the writer.
   QImage out = img.convertToFormat(QImage::Format_RGB32);
@@ -190,7 +190,7 @@ bool save(const QImage &img, const QString &path, bool ok = true) {
 // ---------------------------------------------------------------- backgrounds
 
 // Reddish orange at the top to black at the bottom, shared by all buttons.
-void buttonGround(QPainter &p, const QRectF &r) {
+void ButtonGround(QPainter &p, const QRectF &r) {
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   g.setColorAt(0.00, QColor(226, 86, 28));
   g.setColorAt(0.35, QColor(160, 48, 14));
@@ -201,7 +201,7 @@ void buttonGround(QPainter &p, const QRectF &r) {
 
 // A soft, muted, cloudy texture: fractal value noise coloured from dull
 // umber to rust, then blurred so it reads as depth rather than detail.
-QImage mottledTexture(QSize size, std::uint32_t seed) {
+QImage MottledTexture(QSize size, std::uint32_t seed) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> byte(0, 255);
   QImage grey(size, QImage::Format_ARGB32_Premultiplied);
@@ -238,11 +238,11 @@ QImage mottledTexture(QSize size, std::uint32_t seed) {
       out[x] = v < 0.5 ? mix(lo, mid, v * 2) : mix(mid, hi, (v - 0.5) * 2);
     }
   }
-  blur(tex, 4);
+  Blur(tex, 4);
   return tex;
 }
 
-QImage makeBackground() {
+QImage MakeBackground() {
   const QSize size(870, 707);
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
@@ -257,7 +257,7 @@ QImage makeBackground() {
   p.fillRect(img.rect(), sky);
 
   // The big star on the right, points running off the edges.
-  const QPainterPath star = starPath(QPointF(700, 350), 450, 185, -6);
+  const QPainterPath star = StarPath(QPointF(700, 350), 450, 185, -6);
   {
     QImage shade(size, QImage::Format_ARGB32_Premultiplied);
     shade.fill(Qt::transparent);
@@ -267,13 +267,13 @@ QImage makeBackground() {
     s.setBrush(QColor(0, 0, 0, 150));
     s.drawPath(star.translated(6, 10));
     s.end();
-    blur(shade, 14);
+    Blur(shade, 14);
     p.drawImage(0, 0, shade);
   }
   p.save();
   p.setClipPath(star);
   p.setOpacity(0.62);
-  p.drawImage(0, 0, mottledTexture(size, 0x5eed));
+  p.drawImage(0, 0, MottledTexture(size, 0x5eed));
   p.setOpacity(1.0);
   // Light from above-left, fading into the dark ground below.
   QLinearGradient tint(300, 0, 870, 707);
@@ -296,19 +296,19 @@ QImage makeBackground() {
   p.fillRect(img.rect(), pool);
 
   // The product name across the middle, with the maker's address under it.
-  const QPainterPath title = textPath("Fragtally", boldFont(132), 427, 318);
-  const QPainterPath web = textPath("www.dromlin.example", boldFont(34), 427, 410);
+  const QPainterPath title = TextPath("Fragtally", BoldFont(132), 427, 318);
+  const QPainterPath web = TextPath("www.dromlin.example", BoldFont(34), 427, 410);
   drawGlow(p, size, title, QColor(255, 120, 20, 200), 10, 14, 2);
   drawGlow(p, size, web, QColor(255, 120, 20, 150), 3, 5, 1);
-  drawChrome(p, title, 1.6);
-  drawChrome(p, web, 1.0);
+  DrawChrome(p, title, 1.6);
+  DrawChrome(p, web, 1.0);
   p.end();
   return img;
 }
 
 // ---------------------------------------------------------------- the star icon
 
-QImage makeStarIcon(int s) {
+QImage MakeStarIcon(int s) {
   QImage img(s, s, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
@@ -320,7 +320,7 @@ QImage makeStarIcon(int s) {
 
   const qreal c = s / 2.0;
   const QPointF centre(c, c + s * 0.035);
-  const QPainterPath star = starPath(centre, s * 0.49, s * 0.205);
+  const QPainterPath star = StarPath(centre, s * 0.49, s * 0.205);
   if (s >= 64) {
     QImage shade(img.size(), QImage::Format_ARGB32_Premultiplied);
     shade.fill(Qt::transparent);
@@ -328,7 +328,7 @@ QImage makeStarIcon(int s) {
     g.setRenderHint(QPainter::Antialiasing);
     g.fillPath(star.translated(s * 0.02, s * 0.03), QColor(40, 0, 0, 170));
     g.end();
-    blur(shade, std::max(1, s / 40));
+    Blur(shade, std::max(1, s / 40));
     p.drawImage(0, 0, shade);
   }
   // Gold: bright top, warm darker lower half with a reflected glint.
@@ -358,7 +358,7 @@ QImage makeStarIcon(int s) {
   p.drawPath(star);
   if (s >= 64) {
     p.setPen(QPen(QColor(255, 250, 220, 150), pen * 0.8));
-    p.drawPath(starPath(centre, s * 0.49 - pen * 1.8, s * 0.205 - pen * 0.8));
+    p.drawPath(StarPath(centre, s * 0.49 - pen * 1.8, s * 0.205 - pen * 0.8));
   }
   p.end();
   return img.convertToFormat(QImage::Format_RGB32);
@@ -366,26 +366,26 @@ QImage makeStarIcon(int s) {
 
 // ---------------------------------------------------------------- buttons
 
-QImage makeTextButton(const QString &text, qreal maxWidth, qreal fontPx, bool glow) {
+QImage MakeTextButton(const QString &text, qreal maxWidth, qreal fontPx, bool glow) {
   const QSize size(150, 80);
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  buttonGround(p, QRectF(0, 0, 150, 80));
-  const QFont font = fitFont(text, boldFont(fontPx), maxWidth);
-  const QPainterPath path = textPath(text, font, 75, 40);
+  ButtonGround(p, QRectF(0, 0, 150, 80));
+  const QFont font = FitFont(text, BoldFont(fontPx), maxWidth);
+  const QPainterPath path = TextPath(text, font, 75, 40);
   if (glow) drawGlow(p, size, path, QColor(255, 140, 30, 230), 3, 3, 2);
-  drawChrome(p, path, 0.8);
+  DrawChrome(p, path, 0.8);
   p.end();
   return img;
 }
 
-QImage makeArrow(bool right) {
+QImage MakeArrow(bool right) {
   const QSize size(56, 30);
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  buttonGround(p, QRectF(0, 0, 56, 30));
+  ButtonGround(p, QRectF(0, 0, 56, 30));
   QPainterPath arrow;
   arrow.moveTo(12, 11);
   arrow.lineTo(30, 11);
@@ -397,18 +397,18 @@ QImage makeArrow(bool right) {
   arrow.closeSubpath();
   if (!right) arrow = QTransform(-1, 0, 0, 1, 56, 0).map(arrow);
   drawGlow(p, size, arrow, QColor(255, 140, 30, 200), 2, 2, 1);
-  drawChrome(p, arrow, 0.8);
+  DrawChrome(p, arrow, 0.8);
   p.end();
   return img;
 }
 
-QImage makeLevelshotPlaceholder() {
+QImage MakeLevelshotPlaceholder() {
   const QSize size(150, 80);
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::black);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  const QPainterPath big = textPath("MAP", boldFont(72), 75, 40);
+  const QPainterPath big = TextPath("MAP", BoldFont(72), 75, 40);
   QLinearGradient bronze(0, 4, 0, 76);
   bronze.setColorAt(0.0, QColor(120, 78, 36));
   bronze.setColorAt(0.5, QColor(74, 44, 18));
@@ -417,10 +417,10 @@ QImage makeLevelshotPlaceholder() {
   p.setPen(QPen(QColor(150, 100, 50, 120), 1));
   p.drawPath(big);
 
-  const QFont small = boldFont(12);
+  const QFont small = BoldFont(12);
   const QStringList lines{"If You want show", "levelshots", "see readme.txt!"};
   for (int i = 0; i < lines.size(); ++i) {
-    const QPainterPath t = textPath(lines[i], small, 75, 24 + 16 * i);
+    const QPainterPath t = TextPath(lines[i], small, 75, 24 + 16 * i);
     p.setPen(QPen(QColor(0, 0, 0, 200), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(t);
@@ -438,7 +438,7 @@ struct MapTheme {
   int pattern;  // 0 waves, 1 blocks, 2 battlements, 3 stripes
 };
 
-MapTheme themeFor(const QString &name) {
+MapTheme ThemeFor(const QString &name) {
   if (name == "mp_harbor") return {QColor(18, 52, 86), QColor(8, 20, 36), QColor(120, 190, 230), 0};
   if (name == "mp_quarry") return {QColor(132, 100, 64), QColor(48, 34, 22), QColor(236, 210, 160), 1};
   if (name == "mp_citadel") return {QColor(74, 64, 96), QColor(24, 20, 36), QColor(196, 186, 220), 2};
@@ -452,14 +452,14 @@ MapTheme themeFor(const QString &name) {
           int((h / 360) % 4)};
 }
 
-QString displayName(QString name) {
+QString DisplayName(QString name) {
   if (name.startsWith("mp_", Qt::CaseInsensitive)) name = name.mid(3);
   return name.replace('_', ' ').toUpper();
 }
 
-QImage makeLevelshot(const QString &name) {
+QImage MakeLevelshot(const QString &name) {
   const QSize size(256, 138);
-  const MapTheme t = themeFor(name);
+  const MapTheme t = ThemeFor(name);
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
@@ -521,15 +521,15 @@ QImage makeLevelshot(const QString &name) {
   v.setColorAt(1.0, QColor(0, 0, 0, 150));
   p.fillRect(img.rect(), v);
 
-  const QString title = displayName(name);
-  const QFont font = fitFont(title, boldFont(40), 228);
-  const QPainterPath path = textPath(title, font, 128, 62);
+  const QString title = DisplayName(name);
+  const QFont font = FitFont(title, BoldFont(40), 228);
+  const QPainterPath path = TextPath(title, font, 128, 62);
   QColor glow = t.accent;
   glow.setAlpha(170);
   drawGlow(p, size, path, glow, 4, 5, 2);
-  drawChrome(p, path, 1.0);
+  DrawChrome(p, path, 1.0);
 
-  const QPainterPath sub = textPath(name, boldFont(12), 128, 104);
+  const QPainterPath sub = TextPath(name, BoldFont(12), 128, 104);
   p.fillPath(sub.translated(1, 1), QColor(0, 0, 0, 160));
   p.fillPath(sub, QColor(240, 240, 240, 220));
   p.end();
@@ -567,17 +567,17 @@ int main(int argc, char *argv[]) {
 
   const auto res = [&](const QString &f) { return root.filePath("resources/" + f); };
   bool ok = true;
-  ok = save(makeBackground(), res("background.jpg"), ok);
-  ok = save(makeStarIcon(32), res("star.png"), ok);
-  for (int s : {32, 64, 128, 256}) ok = save(makeStarIcon(s), res(QString("icons/fragtally-%1.png").arg(s)), ok);
-  ok = save(makeTextButton("Open LOG", 132, 30, true), res("open.jpg"), ok);
-  ok = save(makeTextButton("Open LOG", 132, 30, false), res("open_pressed.jpg"), ok);
+  ok = Save(MakeBackground(), res("background.jpg"), ok);
+  ok = Save(MakeStarIcon(32), res("star.png"), ok);
+  for (int s : {32, 64, 128, 256}) ok = Save(MakeStarIcon(s), res(QString("icons/fragtally-%1.png").arg(s)), ok);
+  ok = Save(MakeTextButton("Open LOG", 132, 30, true), res("open.jpg"), ok);
+  ok = Save(MakeTextButton("Open LOG", 132, 30, false), res("open_pressed.jpg"), ok);
   // Only the middle 102 columns of the reset picture are ever shown.
-  ok = save(makeTextButton("RESET", 86, 30, true), res("reset.jpg"), ok);
-  ok = save(makeTextButton("RESET", 86, 30, false), res("reset_pressed.jpg"), ok);
-  ok = save(makeArrow(true), res("next.jpg"), ok);
-  ok = save(makeArrow(false), res("previous.jpg"), ok);
-  ok = save(makeLevelshotPlaceholder(), res("levelshot_placeholder.jpg"), ok);
-  for (const QString &m : maps) ok = save(makeLevelshot(m), root.filePath("examples/levelshots/" + m + ".jpg"), ok);
+  ok = Save(MakeTextButton("RESET", 86, 30, true), res("reset.jpg"), ok);
+  ok = Save(MakeTextButton("RESET", 86, 30, false), res("reset_pressed.jpg"), ok);
+  ok = Save(MakeArrow(true), res("next.jpg"), ok);
+  ok = Save(MakeArrow(false), res("previous.jpg"), ok);
+  ok = Save(MakeLevelshotPlaceholder(), res("levelshot_placeholder.jpg"), ok);
+  for (const QString &m : maps) ok = Save(MakeLevelshot(m), root.filePath("examples/levelshots/" + m + ".jpg"), ok);
   return ok ? 0 : 1;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+// Every caption the main window writes, in one place: the design's captions
+// of its labels and buttons, and the ones the window changes them to as it
+// goes. Texts from the log or the results are not captions.
+
+namespace caption {
+
+inline constexpr char kTitle[] = "Fragtally by Dromlin (www.dromlin.example) ver. ";  // + "0.84"
+
+// Top band: a caption in front of each value; the values' design texts.
+inline constexpr char kLogFile[] = "LOG FILE:";
+inline constexpr char kAnalysing[] = "ANALYZING:";  // while the log is read
+inline constexpr char kGame[] = "GAME:";
+inline constexpr char kMapname[] = "MAPNAME:";
+inline constexpr char kPlayers[] = "PLAYERS #:";
+inline constexpr char kTime[] = "TIME:";
+inline constexpr char kSoubor[] = "Soubor";
+inline constexpr char kGameInfo[] = "Game";
+inline constexpr char kGameInfoMapname[] = "Mapname";
+inline constexpr char kPocHracu[] = "PocHracu";
+inline constexpr char kTimeValue[] = "Time";
+
+// Table header; the name column's caption once a table is shown.
+inline constexpr char kName[] = "Name";
+inline constexpr char kIdName[] = " ID Name";
+inline constexpr char kKills[] = "Kills";
+inline constexpr char kDeaths[] = "Dths";
+inline constexpr char kScore[] = "Score";
+inline constexpr char kFPM[] = "F/min.";
+inline constexpr char kColumnNumber[] = "000";  // until the numbers 1 to 32
+
+// Bottom band.
+inline constexpr char kHra[] = "# Hra";
+
+}  // namespace caption
