@@ -345,7 +345,7 @@ void TestAppShell::restartThenSecondLog() {
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_second"));
   QCOMPARE(w->lblPocHracu->text(), QString("2"));
   QVERIFY(!Visible(w->txtJmeno(3)));               // the first log's six players are gone
-  QCOMPARE(w->lblFragy(2)->text(), QString("1"));  // P0 killed P1 once; the first log has 2 there
+  QCOMPARE(w->lblFragy(2)->text(), QString("1"));  // P0 killed P1 once
   QCOMPARE(w->lblFragy(32 + 1)->text(), QString());
 }
 
