@@ -2,42 +2,26 @@
 # fragtally_warnings (fragtally_link_warnings() below does it for all of
 # them), so the flags live in one place instead of in global compile options.
 #
-#   -Wall -Wextra -Wpedantic            every target
+#   -Wall -Wextra -Wpedantic            always
 #   -Wshadow -Wconversion -Wsign-conversion
-#                                       targets marked with
-#                                       fragtally_strict_warnings(target ...),
-#                                       or every target with
-#                                       -DFRAGTALLY_STRICT_WARNINGS=ON
+#                                       unless -DFRAGTALLY_STRICT_WARNINGS=OFF
 #   -Werror                             with -DFRAGTALLY_WERROR=ON
 #
-# The strict set is per target because not all of the code takes it yet: a
-# target is marked once it builds clean with it. Configure with
-# -DFRAGTALLY_STRICT_WARNINGS=ON to see what is left elsewhere.
+# The whole tree builds clean with the strict set, with GCC and with clang;
+# switch it off only to build with a compiler that finds more to say.
 
 option(FRAGTALLY_WERROR "Treat compiler warnings as errors" OFF)
-option(FRAGTALLY_STRICT_WARNINGS
-       "Strict warnings (-Wshadow -Wconversion -Wsign-conversion) on every target, not only on those marked" OFF)
+option(FRAGTALLY_STRICT_WARNINGS "Strict warnings (-Wshadow -Wconversion -Wsign-conversion)" ON)
 
 add_library(fragtally_warnings INTERFACE)
-set(strict_flags -Wshadow -Wconversion -Wsign-conversion)
-set(strict_wanted "$<OR:$<BOOL:${FRAGTALLY_STRICT_WARNINGS}>,$<BOOL:$<TARGET_PROPERTY:FRAGTALLY_STRICT_WARNINGS>>>")
 target_compile_options(fragtally_warnings INTERFACE
   -Wall -Wextra -Wpedantic
-  "$<${strict_wanted}:${strict_flags}>"
+  "$<$<BOOL:${FRAGTALLY_STRICT_WARNINGS}>:-Wshadow;-Wconversion;-Wsign-conversion>"
   # GCC 12 warns of overlapping copies inside std::string that cannot
   # happen (GCC bug 105329, fixed in GCC 13); the warning is silenced rather
   # than the code bent around it.
   "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>"
   "$<$<BOOL:${FRAGTALLY_WERROR}>:-Werror>")
-unset(strict_flags)
-unset(strict_wanted)
-
-# Marks targets that build clean with the strict warnings.
-function(fragtally_strict_warnings)
-  foreach(target IN LISTS ARGN)
-    set_property(TARGET ${target} PROPERTY FRAGTALLY_STRICT_WARNINGS ON)
-  endforeach()
-endfunction()
 
 # Links fragtally_warnings to every target that compiles code, in the given
 # folder and all folders below it: called once, at the end of the top-level

@@ -71,7 +71,7 @@ std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string&
 
 void Decoder::AppendTo(std::string& out, std::string_view bytes) const {
   if (!asciiAsIs_) {
-    for (unsigned char c : bytes) out += table_[c];
+    for (const char c : bytes) out += table_[static_cast<unsigned char>(c)];
     return;
   }
   // Runs of ASCII, most of a log, are copied as they are.

@@ -34,7 +34,7 @@ std::optional<std::u32string> Folded(std::string_view text) {
     const unsigned char b0 = byte(i);
     size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
     if (length == 0 || i + length > text.size()) return std::nullopt;
-    char32_t cp = length == 1 ? b0 : b0 & (0x7F >> length);
+    char32_t cp = length == 1 ? b0 : b0 & (0x7Fu >> length);
     for (size_t k = 1; k < length; ++k) {
       if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
       cp = (cp << 6) | (byte(i + k) & 0x3Fu);

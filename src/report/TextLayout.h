@@ -11,7 +11,7 @@ namespace fragtally::report {
 
 inline size_t DisplayWidth(std::string_view utf8) {
   size_t width = 0;
-  for (unsigned char c : utf8) width += (c & 0xC0) != 0x80;
+  for (const char c : utf8) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return width;
 }
 
@@ -24,7 +24,8 @@ inline std::string Printable(std::string_view utf8) {
   if (!utf8.empty() && utf8.back() == '\r') utf8.remove_suffix(1);
   std::string out;
   out.reserve(utf8.size());
-  for (unsigned char c : utf8) {
+  for (const char byte : utf8) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c != 0x7F) {
       out += static_cast<char>(c);
       continue;

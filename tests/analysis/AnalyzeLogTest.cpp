@@ -19,10 +19,7 @@ GameTables Analyze(std::string_view text) {
   return t;
 }
 
-std::string Kill(int victim, int attacker, std::string_view means = "MOD_RIFLE") {
-  return "  1:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) + ";b;A;gun;10;" +
-         std::string(means) + ";head\n";
-}
+using test::LogBuilder;
 
 TEST(AnalyzeLog, BooksTheWorkedExample) {
   const GameTables t = Analyze(kArena);
@@ -89,16 +86,24 @@ TEST(AnalyzeLog, BooksJoinQuitAndKillLines) {
        1,
        {0},
        {"7"}},  // the id field is "Bad", which reads 0
-      {"a kill line opens attacker then victim", Kill(3, 4), 2, {0, 1}, {"", ""}},
-      {"attacker -1 opens no slot and counts the death", Kill(3, -1, "MOD_FALL"), 1, {1}, {""}},
-      {"a victim of -1 changes nothing", Kill(-1, 4), 0, {}, {}},
-      {"an id above 255 changes nothing", Kill(256, 4) + Kill(4, 256), 0, {}, {}},
+      {"a kill line opens attacker then victim", LogBuilder().Kill("  1:00", 3, 4), 2, {0, 1}, {"", ""}},
+      {"attacker -1 opens no slot and counts the death",
+       LogBuilder().Kill("  1:00", 3, -1, "none", "MOD_FALL"),
+       1,
+       {1},
+       {""}},
+      {"a victim of -1 changes nothing", LogBuilder().Kill("  1:00", -1, 4), 0, {}, {}},
+      {"an id above 255 changes nothing", LogBuilder().Kill("  1:00", 256, 4).Kill("  1:00", 4, 256), 0, {}, {}},
       {"a J id above 255 changes nothing", "  0:01 J;0;256;Anna\n", 0, {}, {}},
       {"ids are rounded half to even", "  0:01 J;0;4.5;Anna\n  0:01 J;0;5.5;Bert\n", 2, {0, 0}, {"Anna", "Bert"}},
       {"a kill line short of fields changes nothing", "  1:00 K;a;V;0;4;b;A;gun;10;MOD_RIFLE\n", 0, {}, {}},
       {"a join line without a semicolon changes nothing", "  0:01 J Anna\n", 0, {}, {}},
       {"a non-numeric id names player 0", "  0:01 J;0;x;Anna\n", 1, {0}, {"Anna"}},
-      {"a later join keeps the slot a kill line opened", Kill(3, -1) + "  0:05 J;0;3;Late\n", 1, {1}, {""}},
+      {"a later join keeps the slot a kill line opened",
+       LogBuilder().Kill("  1:00", 3, -1).Join("  0:05", 3, "Late"),
+       1,
+       {1},
+       {""}},
       {"fields a server mod appends to a kill line are not counted",
        "  3:11 K;0;1;axis;Fig;0;3;allies;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;-838.8,-213.1,317.2;-782.2,-518.7,339.1;"
        "-152.5;97.5;crouch;stand\n",
@@ -157,8 +162,13 @@ TEST(AnalyzeLog, ModdedKillLinesBookTheRightPlayers) {
 }
 
 TEST(AnalyzeLog, SuicidesAndSelfKillsAreDeathsOnly) {
-  const GameTables t = Analyze("  0:00 InitGame:\n  0:01 J;0;1;A\n  0:01 J;0;2;B\n" + Kill(1, 1) +
-                               Kill(2, 1, "MOD_SUICIDE") + Kill(2, 1));
+  const GameTables t = Analyze(LogBuilder()
+                                   .Line("  0:00 InitGame:")
+                                   .Join("  0:01", 1, "A")
+                                   .Join("  0:01", 2, "B")
+                                   .Kill("  1:00", 1, 1)
+                                   .Kill("  1:00", 2, 1, "gun", "MOD_SUICIDE")
+                                   .Kill("  1:00", 2, 1));
   const Game& g = t.game(1);
   EXPECT_EQ(g.Frags(1, 1), 0);
   EXPECT_EQ(g.Frags(1, 2), 1);
@@ -221,10 +231,10 @@ TEST(AnalyzeLog, LineEnds) {
 }
 
 TEST(AnalyzeLog, NoFixedLimits) {
-  std::string log;
-  for (int i = 0; i < 1500; ++i) log += "  0:00 InitGame: \\mapname\\m\\\n";
-  for (int id = 0; id < 256; ++id) log += "  0:01 J;0;" + std::to_string(id) + ";P\n";
-  for (int i = 0; i < 40000; ++i) log += Kill(0, 255);
+  LogBuilder log;
+  for (int i = 0; i < 1500; ++i) log.Init("  0:00", "m");
+  for (int id = 0; id < 256; ++id) log.Join("  0:01", id, "P");
+  for (int i = 0; i < 40000; ++i) log.Kill("  1:00", 0, 255);
   const GameTables t = Analyze(log);
   EXPECT_EQ(t.GameCount, 1500);
   const Game& g = t.game(1500);

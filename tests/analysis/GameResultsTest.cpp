@@ -4,9 +4,12 @@
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
+
+using test::LogBuilder;
 
 GameTables Analyze(std::string_view text) {
   GameTables t;
@@ -14,23 +17,11 @@ GameTables Analyze(std::string_view text) {
   return t;
 }
 
-std::string Game(std::string_view type, int players, std::string_view end = "9:55") {
-  std::string log = "  3:07 InitGame: \\g_gametype\\" + std::string(type) + "\\gamename\\Arena\\mapname\\harbor\\\n";
-  for (int id = 0; id < players; ++id) log += "  3:09 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
-  if (!end.empty()) log += "  " + std::string(end) + " ShutdownGame:\n";
-  return log;
-}
-
 TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
-  GameTables t = Analyze(
-      "  3:07 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\harbor\\\n"
-      "  3:09 J;7f3a;5;Anna\n"
-      "  3:10 J;c41d;2;^1Bert\n"
-      "  5:12 K;7f3a;5;red;Anna;c41d;2;blue;Bert;rifle;135;MOD_RIFLE;head\n"
-      "  5:40 K;7f3a;5;red;Anna;;-1;world;;none;100;MOD_FALL;none\n"
-      "  6:02 K;c41d;2;blue;Bert;c41d;2;blue;Bert;grenade;150;MOD_SUICIDE;none\n"
-      "  7:40 Q;7f3a;5;Anna\n"
-      "  9:55 ShutdownGame:\n");
+  // With a colour code in Bert's name, which the window leaves out.
+  std::string log(test::kWorkedExample);
+  log.replace(log.find("J;c41d;2;Bert"), 13, "J;c41d;2;^1Bert");
+  GameTables t = Analyze(log);
   const GameResults r = ComputeGameResults(t, 1, "games_mp.log", '.');
   EXPECT_EQ(r.game_type_name, "Team Deathmatch");
   EXPECT_EQ(r.length, 408);
@@ -78,13 +69,18 @@ TEST(GameResults, HeaderCaptions) {
     std::string players;
     std::string time;
     bool table;
+    size_t rows;
   } cases[] = {
-      {Game("sd", 1), "GAME: Arena (Search and Destroy)", "1", "00:06:48 (3:07~9:55)", true},
-      {Game("SD", 1), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true},
-      {Game("koth", 0), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false},
-      {Game("dm", 32), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)", true},
-      {Game("ctf", 33), "GAME: Arena (Capture the Flag)", "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false},
-      {Game("tdm", 1, ""), "GAME: Arena (Team Deathmatch)", "1", "--:--:-- (3:07~)", true},
+      {LogBuilder().Game({.type = "sd", .players = 1}), "GAME: Arena (Search and Destroy)", "1", "00:06:48 (3:07~9:55)",
+       true, 1},
+      {LogBuilder().Game({.type = "SD", .players = 1}), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true, 1},
+      {LogBuilder().Game({.type = "koth"}), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false, 0},
+      {LogBuilder().Game({.type = "dm", .players = 32}), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)", true,
+       32},
+      {LogBuilder().Game({.type = "ctf", .players = 33}), "GAME: Arena (Capture the Flag)",
+       "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false, 0},
+      {LogBuilder().Game({.type = "tdm", .players = 1, .end = ""}), "GAME: Arena (Team Deathmatch)", "1",
+       "--:--:-- (3:07~)", true, 1},
   };
   for (const auto& c : cases) {
     GameTables t = Analyze(c.log);
@@ -93,14 +89,14 @@ TEST(GameResults, HeaderCaptions) {
     EXPECT_EQ(v.players, c.players) << c.log;
     EXPECT_EQ(v.time, c.time) << c.log;
     EXPECT_EQ(v.show_table, c.table) << c.log;
-    EXPECT_EQ(v.rows.size(), c.table ? static_cast<size_t>(t.game(1).PlayerCount()) : 0u);
+    EXPECT_EQ(v.rows.size(), c.rows) << c.log;
   }
 }
 
 TEST(GameResults, NavigationFollowsThePosition) {
-  std::string five;
-  for (int i = 0; i < 5; ++i) five += Game("dm", 1);
-  GameTables one = Analyze(Game("dm", 1));
+  LogBuilder five;
+  for (int i = 0; i < 5; ++i) five.Game({.type = "dm", .players = 1});
+  GameTables one = Analyze(LogBuilder().Game({.type = "dm", .players = 1}));
   GameTables t = Analyze(five);
   struct Case {
     GameTables* tables;
@@ -135,49 +131,73 @@ TEST(GameResults, ALogWithoutGamesShowsAnEmptyGameOne) {
 
 TEST(GameResults, RowTexts) {
   const std::string init = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n";
-  auto kill = [](int victim, int attacker) {
-    return "  1:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) +
-           ";b;A;gun;10;MOD_RIFLE;head\n";
-  };
   struct Case {
     const char* what;
     std::string lines;
-    std::string tooltip, kills, deaths, score, colour, fpm;
+    std::string tooltip, kills, deaths, score, colour;
+    std::string fpmPoint, fpmComma;  // with '.' and with ',' as the decimal separator
   } cases[] = {
-      {"no kills, no deaths", "  0:00 J;0;1;A\n  5:00 Q;0;1;A\n", "0:00 ~ 5:00 (00:05:00)", "", "", "0", "#004040",
-       "0.00"},
-      {"joined and quit at once", "  0:00 J;0;1;A\n" + kill(2, 1) + "  0:00 Q;0;1;A\n", "0:00 ~ 0:00 (00:00:00)", "1",
-       "", "+1", "#008000", "0,00"},
-      {"slot opened by a kill line, game never closed", kill(2, 1), " ~  (--:--:--)", "1", "", "+1", "#008000", ""},
-      {"negative play time", "  5:00 J;0;1;A\n" + kill(2, 1) + "  4:00 Q;0;1;A\n", "5:00 ~ 4:00 (00:00:-60)", "1", "",
-       "+1", "#008000", "-1.00"},
+      {"no kills, no deaths", LogBuilder().Join("  0:00", 1, "A").Quit("  5:00", 1, "A"), "0:00 ~ 5:00 (00:05:00)", "",
+       "", "0", "#004040", "0.00", "0,00"},
+      {"joined and quit at once", LogBuilder().Join("  0:00", 1, "A").Kill("  1:00", 2, 1).Quit("  0:00", 1, "A"),
+       "0:00 ~ 0:00 (00:00:00)", "1", "", "+1", "#008000", "0,00", "0,00"},
+      {"slot opened by a kill line, game never closed", LogBuilder().Kill("  1:00", 2, 1), " ~  (--:--:--)", "1", "",
+       "+1", "#008000", "", ""},
+      {"negative play time", LogBuilder().Join("  5:00", 1, "A").Kill("  1:00", 2, 1).Quit("  4:00", 1, "A"),
+       "5:00 ~ 4:00 (00:00:-60)", "1", "", "+1", "#008000", "-1.00", "-1,00"},
   };
   for (const auto& c : cases) {
     GameTables t = Analyze(init + c.lines);
-    const GameView v = ComputeGameResults(t, 1, "x.log", ',').view;
-    ASSERT_FALSE(v.rows.empty()) << c.what;
-    const RowView& row = v.rows[0];
-    EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
-    EXPECT_EQ(row.kills, c.kills) << c.what;
-    EXPECT_EQ(row.deaths, c.deaths) << c.what;
-    EXPECT_EQ(row.score, c.score) << c.what;
-    EXPECT_EQ(row.score_colour, c.colour) << c.what;
-    EXPECT_EQ(row.fpm, c.fpm.empty() || c.fpm == "0,00" ? c.fpm : std::string(c.fpm).replace(c.fpm.size() - 3, 1, ","))
-        << c.what;
+    for (const char separator : {'.', ','}) {
+      const GameView v = ComputeGameResults(t, 1, "x.log", separator).view;
+      ASSERT_FALSE(v.rows.empty()) << c.what;
+      const RowView& row = v.rows[0];
+      EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
+      EXPECT_EQ(row.kills, c.kills) << c.what;
+      EXPECT_EQ(row.deaths, c.deaths) << c.what;
+      EXPECT_EQ(row.score, c.score) << c.what;
+      EXPECT_EQ(row.score_colour, c.colour) << c.what;
+      EXPECT_EQ(row.fpm, separator == '.' ? c.fpmPoint : c.fpmComma) << c.what << ", separator " << separator;
+    }
   }
+}
 
-  // Ten kills in five minutes; kills against oneself show in the matrix but never count.
-  std::string lines = "  0:00 J;0;1;A\n  0:00 J;0;2;B\n  0:00 J;0;3;C\n";
-  for (int i = 0; i < 10; ++i) lines += kill(2, 1);
-  for (int i = 0; i < 4; ++i) lines += kill(3, 1);
-  lines += "  5:00 ShutdownGame:\n";
-  GameTables t = Analyze(init + lines);
+TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
+  // Ten kills of B and four of C in five minutes; A also kills himself
+  // twice, B's suicide names A, and C falls: deaths, but no frag of anyone.
+  LogBuilder log;
+  log.Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\")
+      .Join("  0:00", 1, "A")
+      .Join("  0:00", 2, "B")
+      .Join("  0:00", 3, "C");
+  for (int i = 0; i < 10; ++i) log.Kill("  1:00", 2, 1);
+  for (int i = 0; i < 4; ++i) log.Kill("  1:00", 3, 1);
+  log.Kill("  2:00", 1, 1, "grenade", "MOD_GRENADE_SPLASH")
+      .Kill("  2:01", 1, 1)
+      .Kill("  2:02", 2, 1, "grenade", "MOD_SUICIDE")
+      .Kill("  2:03", 3, -1, "none", "MOD_FALLING", "none")
+      .Shutdown("  5:00");
+  GameTables t = Analyze(log);
   const GameResults r = ComputeGameResults(t, 1, "x.log", '.');
-  EXPECT_EQ(r.view.rows[0].kills, "14");
-  EXPECT_EQ(r.view.rows[0].fpm, "2.80");
-  EXPECT_EQ(r.view.rows[0].cells[2], "4");
-  EXPECT_EQ(r.view.rows[1].deaths, "10");
-  EXPECT_EQ(r.view.rows[1].score, "-10");
+  EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 10, 4}, {0, 0, 0}, {0, 0, 0}}));
+  ASSERT_EQ(r.view.rows.size(), 3u);
+  const RowView& a = r.view.rows[0];
+  EXPECT_EQ(a.kills, "14");
+  EXPECT_EQ(a.deaths, "2");
+  EXPECT_EQ(a.score, "+12");
+  EXPECT_EQ(a.fpm, "2.80");
+  EXPECT_EQ(a.cells[0], "");
+  EXPECT_EQ(a.cells[1], "10");
+  EXPECT_EQ(a.cells[2], "4");
+  const RowView& b = r.view.rows[1];
+  EXPECT_EQ(b.kills, "");
+  EXPECT_EQ(b.deaths, "11");
+  EXPECT_EQ(b.score, "-11");
+  EXPECT_EQ(b.cells[0], "");
+  EXPECT_EQ(b.cells[1], "");
+  EXPECT_EQ(r.view.rows[2].deaths, "5");
+  EXPECT_EQ(r.view.rows[2].score, "-5");
+  EXPECT_EQ(r.view.rows[2].cells, std::vector<std::string>(32));
 }
 
 }  // namespace

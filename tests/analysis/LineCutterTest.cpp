@@ -10,6 +10,7 @@
 #include "LineCutter.h"
 #include "LogAnalyzer.h"
 #include "TablesDifference.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
@@ -166,29 +167,32 @@ struct CutterChoice {
   ~CutterChoice() { UseLineCutter(LineCutters().front().second); }
 };
 
-TEST(LineCutter, CutLinesBookWhatTheGeneralReadingBooks) {
-  std::vector<std::pair<std::string, std::string>> logs = {{"odd lines", OddLog()}};
-  const std::filesystem::path folder(FRAGTALLY_REAL_LOGS);
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() != ".log") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      logs.emplace_back(entry.path().filename().string(), bytes.str());
-    }
-  }
+// Every line cutter this processor can run books what the general reading
+// books.
+void ExpectEveryCutterBooksTheGeneralWay(const std::string& log) {
   const CutterChoice restore;
-  for (const auto& [what, log] : logs) {
-    const GameTables general = ReadTheGeneralWay(log);
-    for (const auto& [name, cut] : LineCutters()) {
-      UseLineCutter(cut);
-      GameTables t;
-      LogAnalyzer pass(t);
-      pass.Feed(log);
-      pass.Finish();
-      EXPECT_EQ(testing::TablesDifference(general, t), "") << what << ", " << name;
-    }
+  const GameTables general = ReadTheGeneralWay(log);
+  for (const auto& [name, cut] : LineCutters()) {
+    UseLineCutter(cut);
+    GameTables t;
+    LogAnalyzer pass(t);
+    pass.Feed(log);
+    pass.Finish();
+    EXPECT_EQ(testing::TablesDifference(general, t), "") << name;
+  }
+}
+
+TEST(LineCutter, CutLinesBookWhatTheGeneralReadingBooks) { ExpectEveryCutterBooksTheGeneralWay(OddLog()); }
+
+TEST(LineCutter, CutLinesOfTheRealLogsBookWhatTheGeneralReadingBooks) {
+  std::string why;
+  const std::filesystem::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const test::RealLog& log : test::RealLogs()) {
+    SCOPED_TRACE(log.file);
+    const std::string text = test::ReadFile(folder / log.file);
+    ASSERT_FALSE(text.empty());
+    ExpectEveryCutterBooksTheGeneralWay(text);
   }
 }
 

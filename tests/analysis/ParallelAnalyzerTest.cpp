@@ -12,21 +12,14 @@
 #include "ParallelAnalyzer.h"
 #include "SameTables.h"
 #include "TablesDifference.h"
+#include "TestLogs.h"
 
 namespace fragtally {
 namespace {
 
 using testing::TablesDifference;
 
-std::string Kill(const char* time, int victim, int attacker, const char* weapon, const char* means = "MOD_RIFLE_BULLET",
-                 const char* place = "torso_upper") {
-  return std::string(time) + " K;0;" + std::to_string(victim) + ";axis;V;0;" + std::to_string(attacker) + ";allies;A;" +
-         weapon + ";50;" + means + ";" + place + "\n";
-}
-
-std::string Init(const char* time, const char* map) {
-  return std::string(time) + " InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\" + map + "\\\n";
-}
+using test::LogBuilder;
 
 struct Case {
   const char* what;
@@ -36,59 +29,124 @@ struct Case {
 // Small logs whose lines fall on either side of a chunk boundary, wherever
 // it is put; each is analysed at many chunk sizes from one byte up.
 std::vector<Case> BoundaryCases() {
-  std::string longGame = Init("  0:00", "long");
+  LogBuilder longGame;
+  longGame.Init("  0:00", "long");
   for (int i = 0; i < 40; ++i) {
-    longGame += Kill("  0:10", i % 5, (i * 3) % 5, i % 7 == 0 ? "bar_mp" : "kar98k_mp",
-                     i % 4 == 0 ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET");
+    longGame.Kill("  0:10", i % 5, (i * 3) % 5, i % 7 == 0 ? "bar_mp" : "kar98k_mp",
+                  i % 4 == 0 ? "MOD_HEAD_SHOT" : "MOD_RIFLE_BULLET", "torso_upper");
   }
-  longGame += "  9:00 ShutdownGame:\n";
+  longGame.Shutdown("  9:00");
 
   return {
-      {"a boundary inside a game", Init("  0:00", "a") + "  0:01 J;0;1;Anna\n  0:02 J;0;2;Bert\n" +
-                                       Kill("  0:03", 2, 1, "kar98k_mp") +
-                                       Kill("  0:04", 1, 2, "mp44_mp", "MOD_PISTOL_BULLET", "head") +
-                                       Kill("  0:05", 2, 1, "kar98k_mp") + "  0:06 Q;0;2;Bert\n  0:09 ShutdownGame:\n"},
+      {"a boundary inside a game", LogBuilder()
+                                       .Init("  0:00", "a")
+                                       .Join("  0:01", 1, "Anna")
+                                       .Join("  0:02", 2, "Bert")
+                                       .Kill("  0:03", 2, 1, "kar98k_mp")
+                                       .Kill("  0:04", 1, 2, "mp44_mp", "MOD_PISTOL_BULLET", "head")
+                                       .Kill("  0:05", 2, 1, "kar98k_mp")
+                                       .Quit("  0:06", 2, "Bert")
+                                       .Shutdown("  0:09")},
       {"a game that spans three chunks and more", longGame},
-      {"an id that joins in one chunk and kills in the next",
-       Init("  0:00", "b") + "  0:01 J;0;4;Dana\n  0:01 say;0;4;Dana;hello there, everybody\n" +
-           Kill("  0:02", 5, 4, "thompson_mp") + Kill("  0:03", 4, 5, "thompson_mp") + "  0:04 J;0;5;Late\n" +
-           "  0:05 ShutdownGame:\n"},
-      {"a quit before a join", Init("  0:00", "c") + "  0:01 Q;0;7;Ghost\n  0:02 J;0;7;Ghost\n" +
-                                   Kill("  0:03", 8, 7, "kar98k_mp") +
-                                   "  0:04 Q;0;8;Eve\n  0:05 Q;0;7;Ghost\n  0:06 J;0;7;Again\n  0:07 ShutdownGame:\n"},
-      {"a game that closes in the next chunk",
-       Init("  0:00", "d") + "  0:01 J;0;1;Anna\n" + Kill("  0:02", 1, -1, "none", "MOD_FALLING", "none") +
-           "  0:03 J;0;2;Bert\n  0:09 ShutdownGame:\n" + Init(" 10:00", "e") + "  10:01 J;0;2;Bert\n"},
-      {"a closing line, then a late join",
-       Init("  0:00", "f") + "  0:01 J;0;1;Anna\n  0:02 ShutdownGame:\n  0:03 J;0;3;AfterEnd\n" +
-           Kill("  0:04", 1, 3, "bar_mp") + "  0:05 RestartGame:\n  0:06 J;0;4;Later\n  0:07 Q;0;1;Anna\n"},
-      {"quits that land on slot 0 and quits after the end",
-       Init("  0:00", "g") + "  0:01 J;0;1;Anna\n  0:02 Q;0;9;Nobody\n  0:03 Q;0;300;Far\n  0:04 Q;0;9;Nobody\n" +
-           "  0:05 Q;0;1;Anna\n  0:06 J;0;9;Nine\n  0:07 Q;0;40000;TooFar\n  0:08 Q;0;1;Anna\n" +
-           "  0:09 ShutdownGame:\n  0:10 Q;0;1;Anna\n  0:11 Q;0;12;Twelve\n  0:12 Q;0;x;NaN\n"},
-      {"closing lines and quits without a time stamp",
-       Init("  0:00", "h") + "  0:01 J;0;1;Anna\n   Q;0;1;Anna\n  0:02 J;0;2;Bert\n   ShutdownGame:\n" +
-           "  0:03 ShutdownGame:\n   Q;0;2;Bert\n  0:04 J;0;3;Cleo\n  0:05 ShutdownGame:\n"},
-      {"lines before the first game, and a game without players",
-       "  0:00 J;0;1;Early\n" + Kill("  0:01", 1, 2, "kar98k_mp") + "  0:02 Q;0;5;Gone\n  0:03 ShutdownGame:\n" +
-           Init("  1:00", "i") + "  1:01 ShutdownGame:\n" + Init("  2:00", "j") + "  2:01 J;0;1;A\n"},
-      {"no game-opening line at all", "  0:01 J;0;1;Anna\n" + Kill("  0:02", 2, 1, "bar_mp") +
-                                          "  0:03 ShutdownGame:\n  0:04 J;0;3;Cleo\n" +
-                                          "  0:05 Q;0;2;Bert\n  0:06 RestartGame:\n"},
-      {"games that open without a closing line",
-       Init("  0:00", "k") + "  0:01 J;0;1;Anna\n" + Init("  1:00", "l") + "  1:01 J;0;1;Anna\n" +
-           Kill("  1:02", 1, 1, "frag_grenade_mp", "MOD_SUICIDE") + Init("  2:00", "m")},
-      {"weapons first met in later games",
-       Init("  0:00", "n") + Kill("  0:01", 1, 2, "w_one") + Kill("  0:02", 2, 1, "w_two") + "  0:03 ShutdownGame:\n" +
-           Init("  1:00", "o") + Kill("  1:01", 1, 2, "w_three") + Kill("  1:02", 1, 2, "w_one") +
-           Kill("  1:03", 2, 3, "w_four") + "  1:04 ShutdownGame:\n"},
+      {"an id that joins in one chunk and kills in the next", LogBuilder()
+                                                                  .Init("  0:00", "b")
+                                                                  .Join("  0:01", 4, "Dana")
+                                                                  .Line("  0:01 say;0;4;Dana;hello there, everybody")
+                                                                  .Kill("  0:02", 5, 4, "thompson_mp")
+                                                                  .Kill("  0:03", 4, 5, "thompson_mp")
+                                                                  .Join("  0:04", 5, "Late")
+                                                                  .Shutdown("  0:05")},
+      {"a quit before a join", LogBuilder()
+                                   .Init("  0:00", "c")
+                                   .Quit("  0:01", 7, "Ghost")
+                                   .Join("  0:02", 7, "Ghost")
+                                   .Kill("  0:03", 8, 7, "kar98k_mp")
+                                   .Quit("  0:04", 8, "Eve")
+                                   .Quit("  0:05", 7, "Ghost")
+                                   .Join("  0:06", 7, "Again")
+                                   .Shutdown("  0:07")},
+      {"a game that closes in the next chunk", LogBuilder()
+                                                   .Init("  0:00", "d")
+                                                   .Join("  0:01", 1, "Anna")
+                                                   .Kill("  0:02", 1, -1, "none", "MOD_FALLING", "none")
+                                                   .Join("  0:03", 2, "Bert")
+                                                   .Shutdown("  0:09")
+                                                   .Init(" 10:00", "e")
+                                                   .Join("  10:01", 2, "Bert")},
+      {"a closing line, then a late join", LogBuilder()
+                                               .Init("  0:00", "f")
+                                               .Join("  0:01", 1, "Anna")
+                                               .Shutdown("  0:02")
+                                               .Join("  0:03", 3, "AfterEnd")
+                                               .Kill("  0:04", 1, 3, "bar_mp")
+                                               .Line("  0:05 RestartGame:")
+                                               .Join("  0:06", 4, "Later")
+                                               .Quit("  0:07", 1, "Anna")},
+      {"quits that land on slot 0 and quits after the end", LogBuilder()
+                                                                .Init("  0:00", "g")
+                                                                .Join("  0:01", 1, "Anna")
+                                                                .Quit("  0:02", 9, "Nobody")
+                                                                .Quit("  0:03", 300, "Far")
+                                                                .Quit("  0:04", 9, "Nobody")
+                                                                .Quit("  0:05", 1, "Anna")
+                                                                .Join("  0:06", 9, "Nine")
+                                                                .Quit("  0:07", 40000, "TooFar")
+                                                                .Quit("  0:08", 1, "Anna")
+                                                                .Shutdown("  0:09")
+                                                                .Quit("  0:10", 1, "Anna")
+                                                                .Quit("  0:11", 12, "Twelve")
+                                                                .Line("  0:12 Q;0;x;NaN")},
+      {"closing lines and quits without a time stamp", LogBuilder()
+                                                           .Init("  0:00", "h")
+                                                           .Join("  0:01", 1, "Anna")
+                                                           .Line("   Q;0;1;Anna")
+                                                           .Join("  0:02", 2, "Bert")
+                                                           .Line("   ShutdownGame:")
+                                                           .Shutdown("  0:03")
+                                                           .Line("   Q;0;2;Bert")
+                                                           .Join("  0:04", 3, "Cleo")
+                                                           .Shutdown("  0:05")},
+      {"lines before the first game, and a game without players", LogBuilder()
+                                                                      .Join("  0:00", 1, "Early")
+                                                                      .Kill("  0:01", 1, 2, "kar98k_mp")
+                                                                      .Quit("  0:02", 5, "Gone")
+                                                                      .Shutdown("  0:03")
+                                                                      .Init("  1:00", "i")
+                                                                      .Shutdown("  1:01")
+                                                                      .Init("  2:00", "j")
+                                                                      .Join("  2:01", 1, "A")},
+      {"no game-opening line at all", LogBuilder()
+                                          .Join("  0:01", 1, "Anna")
+                                          .Kill("  0:02", 2, 1, "bar_mp")
+                                          .Shutdown("  0:03")
+                                          .Join("  0:04", 3, "Cleo")
+                                          .Quit("  0:05", 2, "Bert")
+                                          .Line("  0:06 RestartGame:")},
+      {"games that open without a closing line", LogBuilder()
+                                                     .Init("  0:00", "k")
+                                                     .Join("  0:01", 1, "Anna")
+                                                     .Init("  1:00", "l")
+                                                     .Join("  1:01", 1, "Anna")
+                                                     .Kill("  1:02", 1, 1, "frag_grenade_mp", "MOD_SUICIDE")
+                                                     .Init("  2:00", "m")},
+      {"weapons first met in later games", LogBuilder()
+                                               .Init("  0:00", "n")
+                                               .Kill("  0:01", 1, 2, "w_one")
+                                               .Kill("  0:02", 2, 1, "w_two")
+                                               .Shutdown("  0:03")
+                                               .Init("  1:00", "o")
+                                               .Kill("  1:01", 1, 2, "w_three")
+                                               .Kill("  1:02", 1, 2, "w_one")
+                                               .Kill("  1:03", 2, 3, "w_four")
+                                               .Shutdown("  1:04")},
       {"team kills, head shots and modded kill lines",
-       Init("  0:00", "p") +
-           "  0:01 K;0;1;axis;Fig;0;3;axis;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;1,2,3;4,5,6;-152.5;97.5;crouch\n" +
-           "  0:02 K;0;3;allies;Tea;0;1;allies;Fig;mg42_mp;90;MOD_RIFLE_BULLET;head\n"},
+       LogBuilder()
+           .Init("  0:00", "p")
+           .Line("  0:01 K;0;1;axis;Fig;0;3;axis;Tea;mg42_mp;90;MOD_HEAD_SHOT;head;1,2,3;4,5,6;-152.5;97.5;crouch")
+           .Line("  0:02 K;0;3;allies;Tea;0;1;allies;Fig;mg42_mp;90;MOD_RIFLE_BULLET;head")},
       {"CR LF line ends and a last line without a line feed",
        "  0:00 InitGame: \\mapname\\q\\\r\n  0:01 J;0;1;Anna\r\n\r\n  0:02 Q;0;1;Anna\r\n  0:03 J;0;2;Bert"},
-      {"a lone last character", Init("  0:00", "r") + "  0:01 J;0;1;Anna\nJ"},
+      {"a lone last character", LogBuilder().Init("  0:00", "r").Join("  0:01", 1, "Anna").str() + "J"},
   };
 }
 
@@ -235,8 +293,10 @@ TEST(TallyGameKills, GamesTalliedFromTheirOwnLinesGiveTheTalliedTables) {
 }
 
 TEST(TallyGameKills, LinesThatAreNotTheGamesChangeNothing) {
-  const std::string one = Init("  0:00", "a") + "  0:01 J;0;1;Anna\n  0:02 J;0;2;Bert\n" + Kill("  0:03", 2, 1, "gun");
-  const std::string two = Init("  1:00", "a") + "  1:01 J;0;1;Anna\n  1:02 J;0;2;Bert\n" + Kill("  1:03", 2, 1, "gun");
+  const std::string one =
+      LogBuilder().Init("  0:00", "a").Join("  0:01", 1, "Anna").Join("  0:02", 2, "Bert").Kill("  0:03", 2, 1);
+  const std::string two =
+      LogBuilder().Init("  1:00", "a").Join("  1:01", 1, "Anna").Join("  1:02", 2, "Bert").Kill("  1:03", 2, 1);
   const std::string log = one + two;
   GameTables untallied;
   AnalyzeLog(untallied, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = false});
@@ -248,7 +308,7 @@ TEST(TallyGameKills, LinesThatAreNotTheGamesChangeNothing) {
       {"both games", log},
       {"the game cut short", one.substr(0, one.size() - 10)},
       {"the lines without their opening line", one.substr(one.find('\n') + 1)},
-      {"a kill more", one + Kill("  0:04", 2, 1, "gun")},
+      {"a kill more", one + LogBuilder().Kill("  0:04", 2, 1).str()},
       {"nothing", ""},
   };
   for (const auto& c : cases) {
@@ -294,16 +354,12 @@ TEST(ParallelAnalyzer, TheBoundaryCasesBookWhatTheSequentialPassBooks) {
 // Logs written by real servers; kept outside the project, so this skips
 // where the folder is missing.
 TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
-  const std::filesystem::path folder(FRAGTALLY_REAL_LOGS);
-  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no real logs here";
-  int logs = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".log") continue;
-    ++logs;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string log = bytes.str();
+  std::string why;
+  const std::filesystem::path folder = test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const test::RealLog& real : test::RealLogs()) {
+    const std::string log = test::ReadFile(folder / real.file);
+    ASSERT_FALSE(log.empty()) << real.file;
     for (const bool tally : {true, false}) {
       GameTables expected;
       AnalyzeLog(expected, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = tally});
@@ -311,29 +367,27 @@ TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
         GameTables t;
         AnalyzeLogParallel(t, log, {.tallyKills = tally}, {.threads = chunk == 1000 ? 3u : 2u, .chunkBytes = chunk});
         EXPECT_EQ(TablesDifference(expected, t), "")
-            << entry.path().filename() << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+            << real.file << ", chunks of " << chunk << (tally ? "" : ", no tallies");
       }
       // Read in parallel up to a point inside some game, then followed.
       for (const size_t readUpTo : {log.size() / 3, log.size() - log.size() / 7, log.size()}) {
         GameTables t;
         AnalyzeThenGoOn(t, log, readUpTo, 65536, {.tallyKills = tally});
         EXPECT_EQ(TablesDifference(expected, t), "")
-            << entry.path().filename() << ", read up to " << readUpTo << (tally ? "" : ", no tallies");
+            << real.file << ", read up to " << readUpTo << (tally ? "" : ", no tallies");
         if (tally) {
           GameTables later;
           TallyLater(later, log, readUpTo);
-          EXPECT_TRUE(SameShownGames(expected, later))
-              << entry.path().filename() << ", read up to " << readUpTo << ", tallied later";
+          EXPECT_TRUE(SameShownGames(expected, later)) << real.file << ", read up to " << readUpTo << ", tallied later";
         }
       }
     }
   }
-  EXPECT_GT(logs, 0);
 }
 
 TEST(ParallelAnalyzer, AnalysesIntoEmptyTables) {
-  std::string log;
-  for (int g = 0; g < 50; ++g) log += Init("  0:00", "a") + Kill("  0:01", 1, 2, "gun");
+  LogBuilder log;
+  for (int g = 0; g < 50; ++g) log.Init("  0:00", "a").Kill("  0:01", 1, 2);
   GameTables t;
   AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});
   AnalyzeLogParallel(t, log, {}, {.threads = 2, .chunkBytes = 100});

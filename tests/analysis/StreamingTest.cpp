@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,20 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The worked example, with CR LF line ends in the middle and no line feed
-// after the last line, so pieces can end inside a CR LF pair too.
-constexpr std::string_view kArena =
-    "  3:07 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\harbor\\\n"
-    "  3:09 J;7f3a;5;Anna\r\n"
-    "  3:10 J;c41d;2;Bert\r\n"
-    "  5:12 K;7f3a;5;red;Anna;c41d;2;blue;Bert;rifle;135;MOD_RIFLE;head\n"
-    "  5:40 K;7f3a;5;red;Anna;;-1;world;;none;100;MOD_FALL;none\n"
-    "  6:02 K;c41d;2;blue;Bert;c41d;2;blue;Bert;grenade;150;MOD_SUICIDE;none\n"
-    "  7:40 Q;7f3a;5;Anna\n"
-    "  9:55 ------------------------------------------------------------\n"
-    "  9:55 ShutdownGame:\n"
-    "  9:56 InitGame: \\mapname\\next\\\n"
-    "  9:57 J;0;3;Cyril\r";
+// The worked example, with CR LF line ends in the middle and a second game
+// whose last line has no line feed, so pieces can end inside a CR LF pair
+// too.
+std::string Arena() {
+  std::string log(test::kWorkedExample);
+  for (const std::string_view join : {"J;7f3a;5;Anna\n", "J;c41d;2;Bert\n"}) {
+    log.insert(log.find(join) + join.size() - 1, "\r");
+  }
+  return log + "  9:56 InitGame: \\mapname\\next\\\n  9:57 J;0;3;Cyril\r";
+}
 
 GameTables Whole(std::string_view text) {
   GameTables t;
@@ -55,18 +52,21 @@ using fragtally::test::Gzip;
 using fragtally::test::ReadFile;
 
 TEST(Streaming, EverySplitOfTheWorkedExampleGivesTheSameTables) {
-  const GameTables whole = Whole(kArena);
+  const std::string text = Arena();
+  const std::string_view arena = text;
+  const GameTables whole = Whole(arena);
   ASSERT_EQ(whole.GameCount, 2);
   ASSERT_EQ(whole.game(2).Slot(1).PlayerName, "Cyril");
-  for (size_t cut = 0; cut <= kArena.size(); ++cut) {
+  for (size_t cut = 0; cut <= arena.size(); ++cut) {
     GameTables t;
     LogAnalyzer pass(t);
-    pass.Feed(kArena.substr(0, cut));
-    pass.Feed(kArena.substr(cut));
+    pass.Feed(arena.substr(0, cut));
+    pass.Feed(arena.substr(cut));
     pass.Finish();
     ASSERT_TRUE(SameTables(whole, t)) << "cut at " << cut;
   }
-  for (size_t piece : {1, 2, 3, 7, 64}) ASSERT_TRUE(SameTables(whole, InPieces(kArena, piece))) << piece;
+  for (const size_t piece : std::initializer_list<size_t>{1, 2, 3, 7, 64})
+    ASSERT_TRUE(SameTables(whole, InPieces(arena, piece))) << piece;
 }
 
 TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
@@ -77,7 +77,7 @@ TEST(Streaming, RealLogsInPiecesGiveTheSameTables) {
     const std::string text = ReadFile(folder / log.file);
     const GameTables whole = Whole(text);
     ASSERT_EQ(whole.GameCount, log.games) << log.file;
-    for (size_t piece : {1, 7, 65536}) {
+    for (const size_t piece : std::initializer_list<size_t>{1, 7, 65536}) {
       EXPECT_TRUE(SameTables(whole, InPieces(text, piece))) << log.file << " in pieces of " << piece;
     }
   }

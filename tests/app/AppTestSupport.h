@@ -18,7 +18,7 @@ namespace test {
 
 // One closed game on a map: players P0.. (ids 0..), kills in a ring.
 inline std::string Game(const std::string& map, int players, int kills = 0) {
-  return fragtally::test::LogBuilder().Game(map, players, kills);
+  return fragtally::test::LogBuilder().Game({.map = map, .players = players, .kills = kills});
 }
 
 inline bool WriteFile(const QString& path, const std::string& text, QIODevice::OpenMode mode = QIODevice::Truncate) {

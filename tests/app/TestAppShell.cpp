@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -27,16 +28,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Fragtally by Dromlin (www.dromlin.example) ver. 0.84");
-
-std::string Game(const std::string& map, int players, int kills = 0) {
-  std::string log = "  1:00 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\" + map + "\\\n";
-  for (int id = 0; id < players; ++id) log += "  1:02 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
-  for (int k = 0; k < kills; ++k) {
-    log += "  2:00 K;0;" + std::to_string(k % players) + ";a;V;0;" + std::to_string((k + 1) % players) +
-           ";b;A;gun;10;MOD_RIFLE;head\n";
-  }
-  return log + "  9:00 ShutdownGame:\n";
-}
 
 // What the dialog double saw on its last call.
 struct DialogCall {
@@ -116,7 +107,7 @@ void TestAppShell::initTestCase() {
   QVERIFY(dir_.isValid());
   // Long enough for the pass to run many progress ticks even unoptimised.
   std::string big;
-  while (big.size() < (6u << 20)) big += Game("mp_big", 30, 2000);
+  while (big.size() < (6u << 20)) big += test::Game("mp_big", 30, 2000);
   bigLog_ = Write("big.log", big);
   QVERIFY(!bigLog_.isEmpty());
 }
@@ -265,13 +256,14 @@ void TestAppShell::cancelChangesNothing() {
   ExpectStartState(shell_->window());
 
   // The open button still works after a cancel.
-  OpenThroughDialog(Write("one.log", Game("mp_one", 2)));
+  OpenThroughDialog(Write("one.log", test::Game("mp_one", 2)));
   QCOMPARE(dialog_.calls, 2);
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
 }
 
 void TestAppShell::steppingThroughGames() {
-  OpenThroughDialog(Write("four.log", Game("mp_a", 2) + Game("mp_b", 3) + Game("mp_c", 4) + Game("mp_d", 5)));
+  OpenThroughDialog(
+      Write("four.log", test::Game("mp_a", 2) + test::Game("mp_b", 3) + test::Game("mp_c", 4) + test::Game("mp_d", 5)));
   frmMain* w = shell_->window();
   QVERIFY(!Visible(w->cmdOpenFile));
   QVERIFY(Visible(w->cmdRestart));
@@ -326,12 +318,12 @@ void TestAppShell::logsWithoutGames() {
   QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
   ExpectStartState(shell_->window());
 
-  OpenThroughDialog(Write("good.log", Game("mp_good", 2)));
+  OpenThroughDialog(Write("good.log", test::Game("mp_good", 2)));
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
 }
 
 void TestAppShell::restartThenSecondLog() {
-  OpenThroughDialog(Write("first.log", Game("mp_first", 6, 10) + Game("mp_first2", 3)));
+  OpenThroughDialog(Write("first.log", test::Game("mp_first", 6, 10) + test::Game("mp_first2", 3)));
   QPointer<frmMain> old = shell_->window();
   QCOMPARE(old->lblHra->text(), QString("Games in log: 1/2"));
 
@@ -346,15 +338,15 @@ void TestAppShell::restartThenSecondLog() {
   QCOMPARE(QString::fromStdString(shell_->session().AppPath), QCoreApplication::applicationDirPath());
   QVERIFY(!w->DefaultLevelshot.isNull());
 
-  OpenThroughDialog(Write("second.log", Game("mp_second", 2, 1)));
+  OpenThroughDialog(Write("second.log", test::Game("mp_second", 2, 1)));
   QCOMPARE(shell_->session().tables.GameCount, 1);
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
   QCOMPARE(w->lblSoubor->text(), QString("second.log"));
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_second"));
   QCOMPARE(w->lblPocHracu->text(), QString("2"));
-  QVERIFY(!Visible(w->txtJmeno(3)));  // the first log's six players are gone
-  QCOMPARE(w->lblFragy(2)->text(), QString());
-  QCOMPARE(w->lblFragy(32 + 1)->text(), QString("1"));
+  QVERIFY(!Visible(w->txtJmeno(3)));               // the first log's six players are gone
+  QCOMPARE(w->lblFragy(2)->text(), QString("1"));  // P0 killed P1 once
+  QCOMPARE(w->lblFragy(32 + 1)->text(), QString());
 }
 
 void TestAppShell::progressDuringPass() {
@@ -408,7 +400,7 @@ void TestAppShell::restartDuringPass() {
   QVERIFY(QTest::qWaitForWindowExposed(w));
   ExpectStartState(w);
 
-  OpenThroughDialog(Write("after.log", Game("mp_after", 3)));
+  OpenThroughDialog(Write("after.log", test::Game("mp_after", 3)));
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
 }
 
@@ -447,7 +439,7 @@ void TestAppShell::unreadableFile() {
     path = dir_.filePath("folder.log");
     QVERIFY(QDir().mkpath(path));
   } else if (kind == "vanished") {
-    path = Write("vanished.log", Game("mp_gone", 2));
+    path = Write("vanished.log", test::Game("mp_gone", 2));
     QVERIFY(QFile::remove(path));
   } else if (kind == "pipe") {
     // Opening a pipe for reading would wait for a writer, and reading it
@@ -456,7 +448,7 @@ void TestAppShell::unreadableFile() {
     QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
   } else {
     if (geteuid() == 0) QSKIP("root reads a file whatever its permissions");
-    path = Write("locked.log", Game("mp_locked", 2));
+    path = Write("locked.log", test::Game("mp_locked", 2));
     QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
   }
 
@@ -473,7 +465,7 @@ void TestAppShell::unreadableFile() {
   ExpectStartState(shell_->window());
 
   // The user can pick another file at once.
-  OpenThroughDialog(Write("good.log", Game("mp_good", 2)));
+  OpenThroughDialog(Write("good.log", test::Game("mp_good", 2)));
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
 }
 
@@ -493,12 +485,12 @@ void TestAppShell::droppedLogOpens() {
     return accepted;
   };
   frmMain* w = shell_->window();
-  QVERIFY(drop(Write("dropped.log", Game("mp_a", 2) + Game("mp_b", 2))));
+  QVERIFY(drop(Write("dropped.log", test::Game("mp_a", 2) + test::Game("mp_b", 2))));
   QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
   QCOMPARE(w->lblSoubor->text(), QString("dropped.log"));
 
   // On a window that shows a log, a drop asks first: No keeps the log.
-  const QString another = Write("another.log", Game("mp_c", 2) + Game("mp_d", 2) + Game("mp_e", 2));
+  const QString another = Write("another.log", test::Game("mp_c", 2) + test::Game("mp_d", 2) + test::Game("mp_e", 2));
   QString question;
   {
     MessageBoxAnswer answer([&](QMessageBox* box) {
@@ -522,9 +514,10 @@ void TestAppShell::droppedLogOpens() {
 }
 
 void TestAppShell::realLog() {
-  const QString path = QStringLiteral(FRAGTALLY_REAL_LOGS "/lan-test2-tdm-ctf-dom-modded.log");
-  if (!QFile::exists(path)) QSKIP("real logs not available");
-  OpenThroughDialog(path);
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) QSKIP(why.c_str());
+  OpenThroughDialog(QString::fromStdString((folder / "lan-test2-tdm-ctf-dom-modded.log").string()));
   frmMain* w = shell_->window();
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/9"));
   for (int g = 2; g <= 9; ++g) QTest::mouseClick(w->cmdHraDalsi, Qt::LeftButton);

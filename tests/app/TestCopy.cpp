@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -134,8 +135,10 @@ void TestCopy::textIsTheReportsBlock() {
 void TestCopy::textOfARealGame() {
   // The 509-game log's names are Cyrillic; decoded by the window's own
   // table, they must read as iconv reads them for the report.
-  const QString path = QStringLiteral(FRAGTALLY_REAL_LOGS "/public-server-509-games-crlf-cp1251.log");
-  if (!QFile::exists(path)) QSKIP("real logs not available");
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) QSKIP(why.c_str());
+  const QString path = QString::fromStdString((folder / "public-server-509-games-crlf-cp1251.log").string());
   shell_->SetEncodingForThisRun(NameEncoding::Windows1251);
   Open(path);
   shell_->GoToGame(17);

@@ -27,7 +27,7 @@ namespace {
 // Chunk size and threads follow from the bytes, so a crash reproduces.
 uint64_t Hash(std::string_view text) {
   uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   return h;
 }
 

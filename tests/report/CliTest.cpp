@@ -102,18 +102,15 @@ TEST_F(Cli, SampleLog) {
 }
 
 TEST_F(Cli, RealLogs) {
-  const fs::path folder = FRAGTALLY_REAL_LOGS;
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no real logs at " << folder;
-  const std::vector<std::pair<std::string, int>> logs = {
-      {"lan-event-warmup-tdm-dom-modded.log", 13},      {"lan-test2-tdm-ctf-dom-modded.log", 9},
-      {"lan-test1-tdm-ends-mid-game-modded.log", 2},    {"lan-event-tdm-stock-crlf.log", 2},
-      {"public-server-509-games-crlf-cp1251.log", 509}, {"one-tdm-game-5digit-minutes.log", 1},
-  };
-  for (const auto& [name, games] : logs) {
-    const fs::path log = folder / name;
-    if (!fs::exists(log)) continue;
-    SCOPED_TRACE(name);
-    const std::string encoding = name.find("cp1251") != std::string::npos ? "WINDOWS-1251" : "WINDOWS-1250";
+  std::string why;
+  const fs::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const fragtally::test::RealLog& real : fragtally::test::RealLogs()) {
+    const fs::path log = folder / real.file;
+    ASSERT_TRUE(fs::exists(log)) << log;
+    SCOPED_TRACE(real.file);
+    const std::string encoding = real.encoding;
+    const int64_t games = real.games;
 
     Outcome text = Report({"--encoding", encoding, log.string()});
     EXPECT_EQ(text.status, 0) << text.err;

@@ -151,33 +151,39 @@ TEST_F(ReportOf, TextAndListLayout) {
 
 // The outputs write games as text straight away; it must be the text the
 // JSON library writes for the same object, byte for byte.
+void ExpectTheLibrarysDump(const std::string& log, const Decoder& decode) {
+  GameTables tables;
+  AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
+  for (int64_t g = 0; g <= tables.GameCount + 1; ++g) {
+    const GameResults game = ComputeGameResults(tables, g, "games_mp.log", ',');
+    std::string text;
+    AppendGameJson(text, game, decode);
+    ASSERT_EQ(text, GameToJson(game, decode).dump(-1, ' ', false, Json::error_handler_t::replace)) << "game " << g;
+  }
+}
+
 TEST_F(ReportOf, GameTextIsTheLibrarysDump) {
-  std::vector<std::string> logs = {kWorkedExample};
+  ExpectTheLibrarysDump(kWorkedExample, decode_);
   // Quotes, backslashes, control characters, DEL, letters of the code page,
   // and bytes it leaves undefined, which decode alike (U+FFFD): two such
   // weapons share one key.
-  logs.push_back(std::string("  0:00 InitGame: \\g_gametype\\x\"y\\gamename\\a\\b\x01\\mapname\\m\x7f\\\n") +
-                 "  0:01 J;0;1;\"Q\" \\ \x1f \xF8\xE1\n  0:02 J;0;2;\x81\x83\n" +
-                 "  0:03 K;0;2;a;V;0;1;a;A;gun\x81;1;MOD;head\n  0:04 K;0;2;a;V;0;1;a;A;gun\x83;1;MOD;head\n" +
-                 "  0:05 K;0;1;a;V;0;2;b;A;\t\b\f\r;1;MOD_HEAD_SHOT;x\n  0:06 ShutdownGame:\n");
-  const std::filesystem::path folder(FRAGTALLY_REAL_LOGS);
-  if (std::filesystem::is_directory(folder)) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      logs.push_back(bytes.str());
-    }
-  }
-  for (const std::string& log : logs) {
-    GameTables tables;
-    AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
-    for (int64_t g = 0; g <= tables.GameCount + 1; ++g) {
-      const GameResults game = ComputeGameResults(tables, g, "games_mp.log", ',');
-      std::string text;
-      AppendGameJson(text, game, decode_);
-      ASSERT_EQ(text, GameToJson(game, decode_).dump(-1, ' ', false, Json::error_handler_t::replace)) << "game " << g;
-    }
+  ExpectTheLibrarysDump(
+      std::string("  0:00 InitGame: \\g_gametype\\x\"y\\gamename\\a\\b\x01\\mapname\\m\x7f\\\n") +
+          "  0:01 J;0;1;\"Q\" \\ \x1f \xF8\xE1\n  0:02 J;0;2;\x81\x83\n" +
+          "  0:03 K;0;2;a;V;0;1;a;A;gun\x81;1;MOD;head\n  0:04 K;0;2;a;V;0;1;a;A;gun\x83;1;MOD;head\n" +
+          "  0:05 K;0;1;a;V;0;2;b;A;\t\b\f\r;1;MOD_HEAD_SHOT;x\n  0:06 ShutdownGame:\n",
+      decode_);
+}
+
+TEST_F(ReportOf, GameTextOfTheRealLogsIsTheLibrarysDump) {
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  for (const fragtally::test::RealLog& log : fragtally::test::RealLogs()) {
+    SCOPED_TRACE(log.file);
+    const std::string text = fragtally::test::ReadFile(folder / log.file);
+    ASSERT_FALSE(text.empty());
+    ExpectTheLibrarysDump(text, decode_);
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HtmlSite.h"
@@ -64,6 +64,18 @@ std::vector<Tag> TagsOf(const std::string& page) {
     i = j;
   }
   return tags;
+}
+
+// "color:#RRGGBB", upper-case hex digits: the one style the site writes.
+// (Checked by hand: GCC 12's <regex> gives false may-be-uninitialized
+// warnings under AddressSanitizer, GCC bug 105616.)
+bool IsColourStyle(std::string_view style) {
+  constexpr std::string_view kPrefix = "color:#";
+  if (style.size() != kPrefix.size() + 6 || style.substr(0, kPrefix.size()) != kPrefix) return false;
+  for (const char c : style.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
 }
 
 std::string Unescape(std::string text) {
@@ -200,7 +212,7 @@ TEST_F(Site, LogTextsAreEscapedEverywhere) {
       for (const auto& [attribute, value] : tag.attributes) {
         EXPECT_TRUE(allowedAttributes.count(attribute)) << "<" << tag.name << " " << attribute << ">";
         if (attribute == "style") {
-          EXPECT_TRUE(std::regex_match(value, std::regex("color:#[0-9A-F]{6}"))) << value;
+          EXPECT_TRUE(IsColourStyle(value)) << value;
         }
       }
     }
@@ -310,8 +322,8 @@ TEST_F(Site, RealLogs) {
   const fs::path folder = RealLogsFolder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
   for (const RealLog& log : RealLogs()) {
-    if (!fs::exists(folder / log.file)) continue;
     SCOPED_TRACE(log.file);
+    ASSERT_TRUE(fs::exists(folder / log.file));
     fs::remove_all(dir_ / "site");
     Outcome run =
         Report({"--html", (dir_ / "site").string(), "--encoding", log.encoding, (folder / log.file).string()});

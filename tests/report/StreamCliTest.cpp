@@ -36,13 +36,18 @@ using fragtally::test::Gzip;
 
 std::string ReadAll(const fs::path& path) { return fragtally::test::ReadFile(path); }
 
+// Game n: on map<n>, from n:00 to n:09 (open when not closed), two players
+// and a kill.
 std::string Game(int n, bool closed = true) {
   const std::string t = std::to_string(n);
-  std::string g = t + ":00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map" + t + "\\\n" + t +
-                  ":01 J;0;1;Anna\n" + t + ":02 J;0;2;Bert\n" + t +
-                  ":03 K;0;1;a;Anna;0;2;b;Bert;mp44_mp;30;MOD_RIFLE;head\n";
-  if (closed) g += t + ":09 ShutdownGame:\n";
-  return g;
+  return fragtally::test::LogBuilder().Game({.map = "map" + t,
+                                             .type = "dm",
+                                             .players = 2,
+                                             .kills = 1,
+                                             .start = t + ":00",
+                                             .join = t + ":01",
+                                             .kill = t + ":03",
+                                             .end = closed ? t + ":09" : ""});
 }
 
 class Streams : public testing::Test {
@@ -215,7 +220,7 @@ TEST_F(Streams, FollowJsonLinesMatchTheFullReport) {
   EXPECT_EQ(follow.Stop(SIGINT), 0);
   std::istringstream lines(out);
   std::string line;
-  int n = 0;
+  size_t n = 0;
   const nlohmann::json games = nlohmann::json::parse(full.out)["games"];
   while (std::getline(lines, line)) {
     const nlohmann::json game = nlohmann::json::parse(line);
@@ -226,7 +231,7 @@ TEST_F(Streams, FollowJsonLinesMatchTheFullReport) {
     EXPECT_EQ(game["players"], games[n]["players"]);
     ++n;
   }
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 2u);
 }
 
 TEST_F(Streams, FollowOnAPipeEndsWhenThePipeCloses) {

@@ -48,11 +48,11 @@ LogBuilder& LogBuilder::Line(std::string_view line) {
   return *this;
 }
 
-LogBuilder& LogBuilder::Game(std::string_view map, int players, int kills, bool closed) {
-  Init("  1:00", map);
-  for (int id = 0; id < players; ++id) Join("  1:01", id, "P" + std::to_string(id));
-  for (int k = 0; k < kills && players > 1; ++k) Kill("  1:02", (k + 1) % players, k % players);
-  if (closed) Shutdown("  9:00");
+LogBuilder& LogBuilder::Game(const GameShape& game) {
+  Init(game.start, game.map, game.type);
+  for (int id = 0; id < game.players; ++id) Join(game.join, id, "P" + std::to_string(id));
+  for (int k = 0; k < game.kills && game.players > 1; ++k) Kill(game.kill, (k + 1) % game.players, k % game.players);
+  if (!game.end.empty()) Shutdown(game.end);
   return *this;
 }
 

@@ -25,6 +25,23 @@ inline constexpr std::string_view kWorkedExample =
     "  9:55 ------------------------------------------------------------\n"
     "  9:55 ShutdownGame:\n";
 
+// The shape of a whole game for LogBuilder::Game: an opening line at
+// `start`, a join at `join` for each of `players` players (ids 0, 1, ...,
+// named P0, P1, ...), `kills` kills at `kill` in a ring (P0 kills P1, P1
+// kills P2, ..., the last kills P0 and round again), and a closing line at
+// `end`, left out when `end` is empty (a log that stops inside the game).
+// The times are the worked example's.
+struct GameShape {
+  std::string_view map = "harbor";
+  std::string_view type = "tdm";
+  int players = 0;
+  int kills = 0;
+  std::string_view start = "  3:07";
+  std::string_view join = "  3:09";
+  std::string_view kill = "  5:12";
+  std::string_view end = "  9:55";
+};
+
 // Log lines as a stock server writes them, one call a line, for fixtures
 // that show one behaviour each. Times are texts, as the log has them.
 class LogBuilder {
@@ -39,12 +56,12 @@ class LogBuilder {
   LogBuilder& Shutdown(std::string_view time);
   LogBuilder& Line(std::string_view line);  // anything else, line feed added
 
-  // A whole game: an opening line, `players` joins (ids 0..players-1, named
-  // P0, P1, ...), `kills` kills in a ring, and a closing line unless open.
-  LogBuilder& Game(std::string_view map, int players, int kills = 0, bool closed = true);
+  LogBuilder& Game(const GameShape& game);
 
+  // The log so far; it passes wherever a log's text does.
   const std::string& str() const { return text_; }
   operator const std::string&() const { return text_; }
+  operator std::string_view() const { return text_; }
 
  private:
   std::string text_;

@@ -451,19 +451,28 @@ void TestFrmMainDesign::tabOrderAndStartFocus() {
 }
 
 void TestFrmMainDesign::fontsResolveToCloseFace() {
-  // Where Tahoma itself is missing, the substitute must not be the much
-  // wider default face.
+  // Where Tahoma itself is missing, the substitute must be the closest face
+  // installed, not the much wider default face (DejaVu Sans, which
+  // fontconfig hands out for any unknown name).
   const QStringList substitutes = QFont::substitutes("Tahoma");
   QVERIFY(!substitutes.isEmpty());
   QCOMPARE(substitutes.first().toLower(), QString("nimbus sans"));
+  QString expected;
+  for (const char* family : {"Tahoma", "Nimbus Sans", "Nimbus Sans L", "DejaVu Sans Condensed", "DejaVu Sans"}) {
+    if (QFontDatabase::hasFamily(family)) {
+      expected = family;
+      break;
+    }
+  }
+  if (expected.isEmpty()) {
+    QSKIP("neither Tahoma nor any face that stands in for it is installed (Debian: fonts-urw-base35, fonts-dejavu)");
+  }
   for (const auto& [px, bold] : {std::pair{9, false}, {9, true}, {11, true}, {13, true}}) {
     const QFontInfo info(TahomaFont(px, bold));
     QCOMPARE(info.pixelSize(), px);
     QCOMPARE(info.bold(), bold);
-    const QString family = info.family();
-    QVERIFY2(family.startsWith("Tahoma") || family.startsWith("Nimbus Sans") ||
-                 family.startsWith("DejaVu Sans Condensed") || !QFontDatabase::hasFamily("Nimbus Sans"),
-             qPrintable(family));
+    // Qt names the foundry after the family where two have it: "Nimbus Sans [urw]".
+    QCOMPARE(info.family().section(QStringLiteral(" ["), 0, 0), expected);
   }
 }
 

@@ -8,26 +8,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <string>
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
 #include "NameEncoding.h"
+#include "TestLogs.h"
 #include "frmMain.h"
 
 namespace {
 
-std::string Game(std::string_view type, int players, std::string_view map = "harbor", std::string_view end = "9:55") {
-  std::string log = "  3:07 InitGame: \\g_gametype\\" + std::string(type) + "\\gamename\\Arena\\mapname\\" +
-                    std::string(map) + "\\\n";
-  for (int id = 0; id < players; ++id) log += "  3:09 J;0;" + std::to_string(id) + ";P" + std::to_string(id) + "\n";
-  if (!end.empty()) log += "  " + std::string(end) + " ShutdownGame:\n";
-  return log;
-}
-
-std::string Kill(int victim, int attacker) {
-  return "  4:00 K;0;" + std::to_string(victim) + ";a;V;0;" + std::to_string(attacker) + ";b;A;gun;10;MOD_RIFLE;head\n";
-}
+using fragtally::test::LogBuilder;
 
 }  // namespace
 
@@ -37,6 +29,8 @@ class TestVysledkyHry : public QObject {
  private slots:
   void init();
   void showsTheCoreResults();
+  void decimalSeparatorOfTheLocale_data();
+  void decimalSeparatorOfTheLocale();
   void navigationButtons_data();
   void navigationButtons();
   void playerCounts_data();
@@ -62,6 +56,9 @@ class TestVysledkyHry : public QObject {
 };
 
 void TestVysledkyHry::init() {
+  // Decimals follow the user's locale; each test starts from the same one,
+  // whatever the machine's is.
+  QLocale::setDefault(QLocale::c());
   window_ = std::make_unique<frmMain>();
   window_->DefaultLevelshot = window_->imgLevelshot->picture();
   tables_ = fragtally::GameTables();
@@ -82,9 +79,13 @@ void TestVysledkyHry::Open(const std::string& log) {
 }
 
 void TestVysledkyHry::showsTheCoreResults() {
-  std::string log = Game("tdm", 3);
-  log.insert(log.find("  9:55"), Kill(2, 0) + Kill(2, 0) + Kill(0, 1) + Kill(1, 1));
-  Open(log);
+  Open(LogBuilder()
+           .Game({.players = 3, .end = ""})
+           .Kill("  4:00", 2, 0)
+           .Kill("  4:00", 2, 0)
+           .Kill("  4:00", 0, 1)
+           .Kill("  4:00", 1, 1)
+           .Shutdown("  9:55"));
   frmMain& w = *window_;
   const fragtally::GameView view = fragtally::ComputeGameResults(tables_, 1, "games_mp.log", '.').view;
 
@@ -119,6 +120,36 @@ void TestVysledkyHry::showsTheCoreResults() {
   }
 }
 
+void TestVysledkyHry::decimalSeparatorOfTheLocale_data() {
+  QTest::addColumn<QLocale>("locale");
+  QTest::addColumn<QString>("fpm");   // 14 kills in 5 minutes
+  QTest::addColumn<QString>("none");  // no kill in 5 minutes
+  QTest::newRow("C") << QLocale::c() << "2.80"
+                     << "0.00";
+  QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "2.80"
+                           << "0.00";
+  QTest::newRow("Czech") << QLocale(QLocale::Czech, QLocale::Czechia) << "2,80"
+                         << "0,00";
+  QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "2,80"
+                          << "0,00";
+  // A separator outside ASCII cannot go into the log's 8-bit texts.
+  QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt) << "2.80"
+                                 << "0.00";
+}
+
+void TestVysledkyHry::decimalSeparatorOfTheLocale() {
+  QFETCH(QLocale, locale);
+  QFETCH(QString, fpm);
+  QFETCH(QString, none);
+  QLocale::setDefault(locale);
+  LogBuilder log;
+  log.Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\").Join("  0:00", 1, "A").Join("  0:00", 2, "B");
+  for (int i = 0; i < 14; ++i) log.Kill("  1:00", 2, 1);
+  Open(log.Shutdown("  5:00"));
+  QCOMPARE(window_->txtFPM(1)->text(), fpm);
+  QCOMPARE(window_->txtFPM(2)->text(), none);
+}
+
 void TestVysledkyHry::navigationButtons_data() {
   QTest::addColumn<int>("games");
   QTest::addColumn<int>("current");
@@ -135,8 +166,8 @@ void TestVysledkyHry::navigationButtons() {
   QFETCH(int, current);
   QFETCH(bool, previous);
   QFETCH(bool, next);
-  std::string log;
-  for (int i = 0; i < games; ++i) log += Game("dm", 2);
+  LogBuilder log;
+  for (int i = 0; i < games; ++i) log.Game({.type = "dm", .players = 2});
   Open(log);
   shown_.CurrentGame = current;
   window_->VysledkyHry(shown_);
@@ -163,7 +194,7 @@ void TestVysledkyHry::playerCounts() {
   QFETCH(int, players);
   QFETCH(QString, gameInfo);
   QFETCH(QString, caption);
-  Open(Game(type.toStdString(), players));
+  Open(LogBuilder().Game({.type = type.toStdString(), .players = players}));
   frmMain& w = *window_;
   QCOMPARE(w.lblGameInfo->text(), gameInfo);
   QCOMPARE(w.lblPocHracu->text(), caption);
@@ -186,9 +217,13 @@ void TestVysledkyHry::playerCounts() {
 }
 
 void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
-  std::string ten = Game("dm", 10);
-  ten.insert(ten.find("  9:55"), Kill(0, 9) + Kill(9, 8));
-  Open(ten + Game("dm", 3) + Game("dm", 0));
+  Open(LogBuilder()
+           .Game({.type = "dm", .players = 10, .end = ""})
+           .Kill("  4:00", 0, 9)
+           .Kill("  4:00", 9, 8)
+           .Shutdown("  9:55")
+           .Game({.type = "dm", .players = 3})
+           .Game({.type = "dm"}));
   frmMain& w = *window_;
   const QString oldName = w.txtJmeno(10)->text();
   QCOMPARE(w.lblFragy(32 * 9 + 1)->text(), QString("1"));
@@ -215,11 +250,13 @@ void TestVysledkyHry::steppingToFewerPlayersHidesTheRest() {
 }
 
 void TestVysledkyHry::rowTexts() {
-  Open(
-      "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n"
-      "  0:00 J;0;1;^1Red^7Fox\n"
-      "  0:00 J;0;2;Dvo\xF8\xE1k\n" +
-      Kill(2, 1) + "  0:00 Q;0;1;x\n  5:00 ShutdownGame:\n");
+  Open(LogBuilder()
+           .Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\")
+           .Join("  0:00", 1, "^1Red^7Fox")
+           .Join("  0:00", 2, "Dvo\xF8\xE1k")
+           .Kill("  4:00", 2, 1)
+           .Quit("  0:00", 1, "x")
+           .Shutdown("  5:00"));
   frmMain& w = *window_;
   QCOMPARE(w.txtJmeno(1)->text(), QString(" 01 RedFox"));
   QCOMPARE(w.txtJmeno(1)->toolTip(), QString("0:00 ~ 0:00 (00:00:00)"));
@@ -235,7 +272,7 @@ void TestVysledkyHry::rowTexts() {
 }
 
 void TestVysledkyHry::gameWithoutEnd() {
-  Open(Game("tdm", 1, "harbor", "") + Kill(5, -1));
+  Open(LogBuilder().Game({.players = 1, .end = ""}).Kill("  4:00", 5, -1));
   frmMain& w = *window_;
   QCOMPARE(w.lblTime->text(), QString("--:--:-- (3:07~)"));
   QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~  (--:--:--)"));
@@ -247,8 +284,10 @@ void TestVysledkyHry::levelshots() {
   frmMain& w = *window_;
   const QString folder = dir_.filePath("levelshots");
   auto picture = [&] { return w.imgLevelshot->picture(); };
-  const std::string log = Game("dm", 1, "harbor") + Game("dm", 1, "nowhere") + Game("dm", 1, "../escape") +
-                          Game("dm", 1, "MP_Quarry") + Game("dm", 1, "broken");
+  LogBuilder log;
+  for (const char* map : {"harbor", "nowhere", "../escape", "MP_Quarry", "broken"}) {
+    log.Game({.map = map, .type = "dm", .players = 1});
+  }
 
   // Without the folder the picture is left alone.
   shown_.levelshotFolders.clear();
@@ -286,7 +325,7 @@ void TestVysledkyHry::levelshots() {
 }
 
 void TestVysledkyHry::fileNameOfTheLog() {
-  Open(Game("dm", 1));
+  Open(LogBuilder().Game({.type = "dm", .players = 1}));
   QCOMPARE(window_->lblSoubor->text(), QString("games_mp.log"));
   // The name is the one the log had when it was opened: a file renamed or
   // removed since keeps it.
@@ -313,7 +352,8 @@ void TestVysledkyHry::weaponToolTips() {
       "  3:09 J;0;1;^1Red^7Fox\n  3:09 J;0;2;Marta\n  3:09 J;0;3;<b>Bold</b>\n" +
       line(2, 1, "kar98k_mp", "head") + line(2, 1, "mp44_mp") + line(2, 1, "kar98k_mp") +
       line(3, 1, "mp44_mp", "torso", "MOD_HEAD_SHOT", "allies") + line(1, 3, "grenade") + line(3, 3, "grenade") +
-      line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" + Game("dm", 2));
+      line(2, -1, "none", "none", "MOD_FALLING") + "  9:55 ShutdownGame:\n" +
+      LogBuilder().Game({.type = "dm", .players = 2}).str());
   frmMain& w = *window_;
   // Cells: who killed whom how often, the most used weapon first.
   QCOMPARE(w.lblFragy(2)->toolTip(), QString("RedFox killed Marta 3 times: kar98k_mp 2, mp44_mp 1"));
@@ -369,25 +409,28 @@ void TestVysledkyHry::encodingOfTheNames() {
 }
 
 void TestVysledkyHry::everyGameOfTheRealLogs() {
-  const QDir real(QStringLiteral(FRAGTALLY_REAL_LOGS));
-  if (!real.exists()) QSKIP("no real logs here");
-  for (const QString& name : real.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-    QFile file(real.filePath(name));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) QSKIP(why.c_str());
+  // A locale with a decimal comma, so a view that wrote the core's '.'
+  // regardless would show.
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+  for (const fragtally::test::RealLog& log : fragtally::test::RealLogs()) {
+    const QString name = QString::fromUtf8(log.file);
+    const std::string bytes = fragtally::test::ReadFile(folder / log.file);
+    QVERIFY2(!bytes.empty(), log.file);
     window_ = std::make_unique<frmMain>();
     frmMain& w = *window_;
     fragtally::GameTables tables;
     ShownGame shown;
     shown.tables = &tables;
     shown.logFileName = name;
-    fragtally::AnalyzeLog(tables, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), bytes.size());
-    QVERIFY2(tables.GameCount > 0, qPrintable(name));
+    fragtally::AnalyzeLog(tables, bytes, static_cast<int64_t>(bytes.size()));
+    QVERIFY2(tables.GameCount == log.games, log.file);
     for (int64_t g = 1; g <= tables.GameCount; ++g) {
       shown.CurrentGame = g;
       w.VysledkyHry(shown);
-      const fragtally::GameView view =
-          fragtally::ComputeGameResults(tables, g, name.toStdString(), QLocale().decimalPoint().at(0).toLatin1()).view;
+      const fragtally::GameView view = fragtally::ComputeGameResults(tables, g, log.file, ',').view;
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
