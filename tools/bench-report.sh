@@ -104,15 +104,23 @@ if [ -x "$app_bench" ]; then
   printf '  %ss, %s x --list; peak memory %d MB\n' "$window" "$ratio" $((kilobytes / 1024))
 fi
 if [ -x "$view_bench" ] && command -v Xvfb > /dev/null; then
-  # A fresh X server: one that has served many runs draws slower.
-  display=:$((90 + RANDOM % 9))
-  Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+  # A fresh X server of its own, on a display nobody uses: one that has
+  # served many runs draws slower.
+  number=90
+  while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+  display=:$number
+  Xvfb "$display" -nolisten tcp -screen 0 1280x1024x24 > /dev/null 2>&1 &
   xvfb=$!
   sleep 1
+  if ! kill -0 "$xvfb" 2> /dev/null; then
+    echo "bench-report: Xvfb did not start on $display" >&2
+    exit 2
+  fi
   echo
   echo "Worst display, a game of 32 players after one without and back, repaint included (best of 3, Xvfb):"
   DISPLAY=$display "$view_bench" --benchmark_filter='TableAppears/1' --benchmark_repetitions=3 2>/dev/null |
     awk '/^BM_/ && !/_(mean|median|stddev|cv)/ { ms = $2 + 0; if (best == "" || ms < best) best = ms }
          END { printf "  %.2f ms\n", best }'
   kill "$xvfb"
+  wait "$xvfb" 2> /dev/null || true
 fi

@@ -53,11 +53,26 @@ QPalette TextBoxPalette(const QPalette& base, const QColor& text, const QColor& 
   return p;
 }
 
+// A matrix cell: a plain label that does not paint when it has no text.
+// Qt fills its background before; a label without text and frame would
+// draw nothing more, and most cells of a game are empty, so a table that
+// appears skips hundreds of painters.
+class MatrixCell : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!text().isEmpty()) QLabel::paintEvent(event);
+  }
+};
+
 // The attributes every label has; palette and font objects are shared
 // between the many labels that look alike, which keeps creation cheap.
+template <typename Label = QLabel>
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& geometry, const QString& caption,
                   const QFont& font, const QPalette& palette, bool opaque, Qt::Alignment horizontal) {
-  auto* label = new QLabel(parent);
+  auto* label = new Label(parent);
   label->setObjectName(name);
   label->setGeometry(geometry);
   // Captions come from the log; they must never be read as markup.
@@ -314,9 +329,9 @@ void frmMain::CreateTableRows() {
     // row colour follows the table row beside it.
     for (int c = 1; c <= kTableRows; ++c) {
       const int k = kTableRows * (r - 1) + c;
-      lblFragy.append(MakeLabel(band, Member("lblFragy", k),
-                                QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight).translated(-origin), QString(),
-                                regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));
+      lblFragy.append(MakeLabel<MatrixCell>(
+          band, Member("lblFragy", k), QRect(ColumnLeft(c), RowTop(r), kCellWidth, kRowHeight).translated(-origin),
+          QString(), regular9, r % 2 == 1 ? oddCell : evenCell, true, Qt::AlignHCenter));
     }
     for (size_t i = 0; i < std::size(columns); ++i) {
       const Column& column = columns[i];

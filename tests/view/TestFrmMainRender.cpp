@@ -65,6 +65,26 @@ void TestFrmMainRender::everyControlShown() {
              qPrintable(
                  QString("%1: %2 at (%3, %4)").arg(p.why, shown.pixelColor(p.at).name()).arg(p.at.x()).arg(p.at.y())));
   }
+
+  // Empty matrix cells skip painting: a cell still draws the count it is
+  // given, and nothing but its background once the count is gone.
+  const auto ink = [](QWidget* cell) {
+    const QImage image = cell->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) dark += QColor(image.pixel(x, y)).lightness() < 128 ? 1 : 0;
+    }
+    return dark;
+  };
+  QCOMPARE(w.lblFragy(1)->text(), QString("1"));
+  QVERIFY(ink(w.lblFragy(1)) > 0);
+  QLabel* cell = w.lblFragy(2);
+  QCOMPARE(cell->text(), QString());
+  QCOMPARE(ink(cell), 0);
+  cell->setText("15");
+  QVERIFY(ink(cell) > ink(w.lblFragy(1)));
+  cell->clear();
+  QCOMPARE(ink(cell), 0);
 }
 
 QTEST_MAIN(TestFrmMainRender)
