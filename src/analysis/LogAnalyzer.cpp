@@ -235,8 +235,7 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   const std::vector<CellTally>& cells = game_->CellTallies();
   for (size_t i = 0; i < cells.size(); ++i) {
     const CellTally& cell = cells[i];
-    if (cell.attacker >= cellStride_ || cell.victim >= cellStride_) GrowCellIndex(cell.attacker, cell.victim);
-    uint32_t& first = cellFirst_[size_t{cell.attacker} * static_cast<size_t>(cellStride_) + cell.victim];
+    uint32_t& first = FirstTallyOfCell(cell.attacker, cell.victim);
     cellNext_.push_back(first);
     first = static_cast<uint32_t>(i + 1);
   }
@@ -512,6 +511,11 @@ void LogAnalyzer::GrowKilledByIndex(int slot, WeaponId weapon) {
   killedByRows_ = rows;
 }
 
+uint32_t& LogAnalyzer::FirstTallyOfCell(int attacker, int victim) {
+  if (attacker >= cellStride_ || victim >= cellStride_) GrowCellIndex(attacker, victim);
+  return cellFirst_[static_cast<size_t>(attacker) * static_cast<size_t>(cellStride_) + static_cast<size_t>(victim)];
+}
+
 void LogAnalyzer::GrowCellIndex(int attacker, int victim) {
   // Grow the index with the game's slots, keeping the cells met so far.
   const int stride = std::max({attacker + 1, victim + 1, cellStride_ * 2, 8});
@@ -527,10 +531,8 @@ void LogAnalyzer::GrowCellIndex(int attacker, int victim) {
 int LogAnalyzer::OpenSlot(int id) { return slotOfId_[static_cast<size_t>(id)] = game_->OpenSlot(id); }
 
 void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
-  if (attacker >= cellStride_ || victim >= cellStride_) GrowCellIndex(attacker, victim);
   std::vector<CellTally>& cells = game_->CellTallies();
-  uint32_t& first =
-      cellFirst_[static_cast<size_t>(attacker) * static_cast<size_t>(cellStride_) + static_cast<size_t>(victim)];
+  uint32_t& first = FirstTallyOfCell(attacker, victim);
   for (uint32_t at = first; at != 0; at = cellNext_[at - 1]) {
     CellTally& cell = cells[at - 1];
     if (cell.weapon == weapon) {

@@ -137,6 +137,8 @@ class LogAnalyzer {
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
+  // The cell's entry in cellFirst_, the index grown to hold it.
+  uint32_t& FirstTallyOfCell(int attacker, int victim);
   void GrowCellIndex(int attacker, int victim);
   void GrowKilledByIndex(int slot, WeaponId weapon);
   void TallyCell(int attacker, int victim, WeaponId weapon);

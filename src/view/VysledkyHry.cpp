@@ -28,6 +28,9 @@ void SetToolTipIfChanged(QWidget* widget, const QString& tip) {
   if (widget->toolTip() != tip) widget->setToolTip(tip);
 }
 
+// The rows the table shows: the players', or none without a table.
+int ShownRows(const fragtally::GameView& view) { return view.show_table ? static_cast<int>(view.rows.size()) : 0; }
+
 // Matrix cell k's row and column, from 1.
 int CellRow(int k) { return (k - 1) / kTableRows + 1; }
 int CellColumn(int k) { return (k - 1) % kTableRows + 1; }
@@ -91,7 +94,7 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame&
 }
 
 bool frmMain::ShowTableParts(const fragtally::GameView& view) {
-  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  const int shownRows = ShownRows(view);
   // Rows switch as a whole: their name box tells whether they are shown.
   bool switching = lblJmeno->isHidden() == view.show_table;
   for (int r = 1; r <= kTableRows && !switching; ++r) switching = txtJmeno(r)->isHidden() == (r <= shownRows);
@@ -148,7 +151,7 @@ void frmMain::ShowMatrix(const fragtally::GameView& view) {
   // The counts of the rows shown, every other cell empty, so no count of an
   // earlier game can show.
   static const std::string kEmpty;
-  const int shownRows = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  const int shownRows = ShownRows(view);
   for (int k = 1; k <= kMatrixCells; ++k) {
     const int r = CellRow(k);
     const std::string& count =
@@ -161,7 +164,7 @@ void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results, const Lo
   // Added around the design, which gives these controls no tool tips: the
   // weapons behind a count. Cells and boxes without a count have none.
   const fragtally::GameView& view = results.view;
-  const int n = view.show_table ? static_cast<int>(view.rows.size()) : 0;
+  const int n = ShownRows(view);
   std::vector<QString> names;
   names.reserve(static_cast<size_t>(n));
   for (int s = 1; s <= n; ++s) names.push_back(text(results.players[static_cast<size_t>(s - 1)].display_name));

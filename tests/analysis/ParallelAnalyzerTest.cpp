@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -180,6 +181,17 @@ TEST(ParallelAnalyzer, EveryChunkBoundaryGivesTheSequentialTables) {
   }
 }
 
+// The first upTo bytes of a log through the reading interface, at most
+// piece bytes a read.
+ParallelAnalyzer::ReadFunction ReadOf(std::string_view log, size_t upTo, size_t piece = SIZE_MAX) {
+  return [log, upTo, piece, at = size_t{0}](char* buffer, size_t size) mutable {
+    const size_t n = std::min({size, piece, upTo - at});
+    std::copy_n(log.data() + at, n, buffer);
+    at += n;
+    return n;
+  };
+}
+
 // The same through the reading interface, read in small uneven pieces, so
 // chunks are cut where the pieces leave them.
 TEST(ParallelAnalyzer, ReadPieceByPieceGivesTheSequentialTables) {
@@ -189,13 +201,7 @@ TEST(ParallelAnalyzer, ReadPieceByPieceGivesTheSequentialTables) {
     for (const size_t chunk : {1u, 16u, 40u, 100u}) {
       for (const size_t piece : {1u, 3u, 7u, 64u}) {
         GameTables t;
-        size_t at = 0;
-        ParallelAnalyzer(t, {}, {.threads = 2, .chunkBytes = chunk}).Analyze([&](char* buffer, size_t size) {
-          const size_t n = std::min({size, piece, c.log.size() - at});
-          std::copy_n(c.log.data() + at, n, buffer);
-          at += n;
-          return n;
-        });
+        ParallelAnalyzer(t, {}, {.threads = 2, .chunkBytes = chunk}).Analyze(ReadOf(c.log, c.log.size(), piece));
         ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << ", pieces of " << piece;
       }
     }
@@ -210,13 +216,7 @@ std::vector<int64_t> AnalyzeThenGoOn(GameTables& tables, std::string_view log, s
   std::vector<int64_t> ends;
   ParallelAnalyzer parallel(tables, options, {.threads = 2, .chunkBytes = chunk});
   parallel.onGameEnded = [&](int64_t g) { ends.push_back(g); };
-  size_t at = 0;
-  std::unique_ptr<LogAnalyzer> next = parallel.AnalyzeAndContinue([&](char* buffer, size_t size) {
-    const size_t n = std::min(size, readUpTo - at);
-    std::copy_n(log.data() + at, n, buffer);
-    at += n;
-    return n;
-  });
+  std::unique_ptr<LogAnalyzer> next = parallel.AnalyzeAndContinue(ReadOf(log, readUpTo));
   EXPECT_EQ(next->BytesFed(), static_cast<int64_t>(readUpTo));
   // Fed in two pieces, so the rest also meets a line cut in two.
   const std::string_view rest = log.substr(readUpTo);
@@ -249,14 +249,8 @@ TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
 // core, each game tallied later from its own lines, the last one at once,
 // and a pass with tallies that goes on from there.
 void TallyLater(GameTables& tables, std::string_view log, size_t readUpTo) {
-  size_t at = 0;
   std::unique_ptr<LogAnalyzer> first = ParallelAnalyzer(tables, {.tallyKills = false}, {.threads = 2, .chunkBytes = 24})
-                                           .AnalyzeAndContinue([&](char* buffer, size_t size) {
-                                             const size_t n = std::min(size, readUpTo - at);
-                                             std::copy_n(log.data() + at, n, buffer);
-                                             at += n;
-                                             return n;
-                                           });
+                                           .AnalyzeAndContinue(ReadOf(log, readUpTo));
   const LogAnalyzer::Position where = first->Where();
   const auto booked = static_cast<size_t>(where.bytesFed) - where.unfinishedLine.size();
   for (int64_t g = 1; g <= tables.GameCount; ++g) {
