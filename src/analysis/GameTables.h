@@ -65,6 +65,15 @@ class Game {
   // game 0): not something the log says, but the way back to the game's
   // own lines, for tallying its kills later (see TallyGameKills).
   int64_t StartOffset = -1;
+  // Whether the kill tallies (cells, deaths by weapon, head shots, team
+  // kills) are counted: a pass without tallies leaves them out, and they
+  // may be counted later from the game's bytes (see LogSession).
+  bool KillsTallied = true;
+  // The game's bytes, from its opening line up to the next game's (or to
+  // the end of what the first read booked), and their CRC-32: kept by a
+  // first read without tallies, to find the same bytes again. 0 otherwise.
+  int64_t ByteCount = 0;
+  uint32_t BytesCrc = 0;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
