@@ -188,14 +188,27 @@ class LogSession {
 
  private:
   struct Log;
+  struct TallyJob;
   class TallyWorker;
+  struct State;
+
+  void StartLog();
+  void HandOverComplete(Log& log, int64_t upTo);
+  void EndParallelRead();
+  void FinishPass();
+  void EndLog();
+  bool NoteProblem(const Log& log);
+  Step ReadOn(Clock::time_point deadline);
+  // Applies what the tally worker counted, waiting for it until the
+  // deadline at most.
+  void ApplyTallies(Clock::time_point deadline);
+  void Apply(const TallyJob& job, GameTables* counted);
 
   SessionOptions options_;
   std::atomic<bool> stopRequested_{false};
   std::optional<ReadProblem> problem_;
   std::vector<std::unique_ptr<Log>> logs_;
   std::unique_ptr<TallyWorker> tallies_;
-  struct State;
   std::unique_ptr<State> state_;
 };
 

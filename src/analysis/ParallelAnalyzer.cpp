@@ -283,6 +283,7 @@ bool ParallelPass::Advance(Clock::time_point deadline) {
 void ParallelPass::Merge(ChunkResult& chunk) {
   merger_->Merge(chunk);
   if (chunk.buffer) freeBuffers_.push_back(std::move(chunk.buffer));
+  if (onMerged) onMerged();
 }
 
 void ParallelPass::ReadChunk() {

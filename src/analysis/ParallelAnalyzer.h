@@ -86,6 +86,9 @@ class ParallelPass {
 
   // As ParallelAnalyzer::onGameEnded; set before the first Advance().
   std::function<void(int64_t game)> onGameEnded;
+  // Called after each chunk is merged: games before the last one can no
+  // longer change.
+  std::function<void()> onMerged;
 
  private:
   // Reads the next chunk and hands it over (or analyses a lone chunk).
