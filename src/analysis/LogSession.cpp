@@ -28,7 +28,8 @@ bool ReadAt(int fd, int64_t offset, std::string& bytes, size_t size) {
   bytes.resize(size);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -299,7 +300,7 @@ void LogSession::StartLog() {
         }
         return 0;
       },
-      last && regular);
+      last&& regular);
   s.parallel->onGameEnded = ended;
   s.parallel->onMerged = [this, &log] { HandOverComplete(log, log.tables.GameCount - 1); };
   s.phase = State::Phase::Parallel;
@@ -323,8 +324,7 @@ void LogSession::EndParallelRead() {
     std::vector<TallyJob> jobs;
     for (int64_t g = 1; g <= games; ++g) {
       const Game& game = log.tables.game(g);
-      jobs.push_back(
-          {log.gamesBefore + g, s.current, g, log.tallyFd, game.StartOffset, game.ByteCount, game.BytesCrc});
+      jobs.push_back({log.gamesBefore + g, s.current, g, log.tallyFd, game.StartOffset, game.ByteCount, game.BytesCrc});
     }
     if (keptOpen && !jobs.empty()) {
       // The last game goes on with a pass that counts kills: it is counted

@@ -113,10 +113,11 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 // complete when the next one has opened, or when the log is over. Once its
 // sink has it, the game's tables are let go, so memory stays flat however
 // long the log.
-int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, char decimalSeparator,
-           std::ostream& err, const std::function<bool()>& stopRequested) {
+int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, char decimalSeparator, std::ostream& err,
+           const std::function<bool()>& stopRequested) {
   session.onGameComplete = [&](int64_t g) {
-    if (sink.Failure().empty() && (!options.game || *options.game == g)) sink.Game(session.Results(g, decimalSeparator));
+    if (sink.Failure().empty() && (!options.game || *options.game == g))
+      sink.Game(session.Results(g, decimalSeparator));
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
@@ -162,12 +163,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // a big log's tables stay small. A followed log is read by one pass, so
   // each game is written at its closing line, before any line after it.
   const bool streamed = options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html;
-  LogSession session(SessionOptions{
-      .tallies = options.mode == OutputMode::List ? SessionOptions::Tallies::Never : SessionOptions::Tallies::InPass,
-      .follow = options.follow,
-      .parallel = !options.follow,
-      .releaseCompleteGames = streamed && !options.follow,
-      .parallelOptions = {}});
+  LogSession session(SessionOptions{.tallies = options.mode == OutputMode::List ? SessionOptions::Tallies::Never
+                                                                                : SessionOptions::Tallies::InPass,
+                                    .follow = options.follow,
+                                    .parallel = !options.follow,
+                                    .releaseCompleteGames = streamed && !options.follow,
+                                    .parallelOptions = {}});
   if (Expected<void> opened = session.Open({options.logPath}); !opened) {
     err << "fragtally-report: " << opened.error() << '\n';
     return kExitUnreadable;
