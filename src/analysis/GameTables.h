@@ -5,6 +5,7 @@
 // Index 0 of games and slots collects what comes before the first game and
 // quits of unknown ids; it is never shown.
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,8 +78,14 @@ class Game {
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
-  const PlayerSlot& Slot(int s) const { return slots_[static_cast<size_t>(s)]; }
-  PlayerSlot& Slot(int s) { return slots_[static_cast<size_t>(s)]; }
+  const PlayerSlot& Slot(int s) const {
+    assert(s >= 0 && s <= PlayerCount());
+    return slots_[static_cast<size_t>(s)];
+  }
+  PlayerSlot& Slot(int s) {
+    assert(s >= 0 && s <= PlayerCount());
+    return slots_[static_cast<size_t>(s)];
+  }
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
@@ -102,7 +109,8 @@ class GameTables {
   int64_t GameCount = 0;
 
   // Game g for 0..GameCount; any other number gives an empty game, so a log
-  // without games still has a game 1 to show.
+  // without games still has a game 1 to show. Neither throws: changing a
+  // game that does not exist is a programming error, asserted.
   const Game& game(int64_t g) const;
   Game& game(int64_t g);  // 0..GameCount only
   Game& OpenGame();       // GameCount + 1, the new current game
