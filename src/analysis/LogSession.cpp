@@ -513,7 +513,9 @@ int64_t LogSession::WaitingTallies() const { return tallies_ ? tallies_->Waiting
 GameResults LogSession::Results(int64_t g, char decimalSeparator) {
   Tally(g);
   const GameLocation at = Locate(g);
-  return ComputeGameResults(*at.tables, at.game, at.logFileName, decimalSeparator);
+  GameResults results = ComputeGameResults(*at.tables, at.game, at.logFileName, decimalSeparator);
+  results.number = g;
+  return results;
 }
 
 LogFile& LogSession::FileForTesting(size_t log) { return logs_.at(log)->file; }

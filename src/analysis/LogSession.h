@@ -70,7 +70,7 @@ struct SessionOptions {
   // any size fits in memory; GameCount() still counts them, and a game let
   // go is an empty game.
   bool releaseCompleteGames = false;
-  ParallelOptions parallelOptions;
+  ParallelOptions parallelOptions = {};
 };
 
 // Why reading a log stopped short of its end.

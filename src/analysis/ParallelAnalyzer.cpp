@@ -252,6 +252,9 @@ ParallelPass::ParallelPass(GameTables& tables, AnalyzerOptions options, Parallel
 ParallelPass::~ParallelPass() = default;
 
 bool ParallelPass::Advance(Clock::time_point deadline) {
+  // Every step reads a chunk when there is room for one, so a caller that
+  // is always late still gets the log read.
+  bool readOne = false;
   while (!done_) {
     // Chunks analysed meanwhile are merged at once, so their memory goes.
     while (pipeline_ && pipeline_->Pending() > 0) {
@@ -268,7 +271,7 @@ bool ParallelPass::Advance(Clock::time_point deadline) {
       done_ = true;
       break;
     }
-    if (Clock::now() >= deadline) return false;
+    if (readOne && Clock::now() >= deadline) return false;
     if (pipeline_ && pipeline_->Pending() >= MaxInFlight(threads_)) {
       std::optional<std::unique_ptr<ChunkResult>> result = pipeline_->TakeOldest(deadline);
       if (!result) return false;
@@ -276,6 +279,7 @@ bool ParallelPass::Advance(Clock::time_point deadline) {
       continue;
     }
     ReadChunk();
+    readOne = true;
   }
   return true;
 }
