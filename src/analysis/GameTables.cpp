@@ -39,7 +39,7 @@ Game& GameTables::OpenGame() {
 int GameTables::GetPCzID(int64_t Hra, int64_t ID) const {
   if (ID < 0 || ID > 255) return kNoSlot;
   const Game& g = game(Hra);
-  for (int s = 1; s <= g.PlayerCount(); ++s) {
+  for (int s = g.PlayerCount(); s >= 1; --s) {
     if (g.Slot(s).SlotId == ID) return s;
   }
   return kNoSlot;

@@ -14,8 +14,12 @@
 
 namespace fragtally {
 
-// Ids in join and kill lines are 0..255, so a game never holds more slots.
-inline constexpr int kMaxSlots = 256;
+// Ids in join and kill lines are 0..255.
+inline constexpr int kIds = 256;
+// A freed id goes to the next player who connects, so a game holds a slot
+// per player session, not per id. Slot numbers are 16-bit in the cell
+// tallies; a takeover past this many slots opens none.
+inline constexpr int kMaxSlots = 65535;
 // Returned by the slot lookups when an id has no slot in the game.
 inline constexpr int kNoSlot = 0;
 
@@ -98,9 +102,11 @@ class GameTables {
   Game& game(int64_t g);  // 0..GameCount only
   Game& OpenGame();       // GameCount + 1, the new current game
 
-  // Slot of an id in game Hra, or kNoSlot. Ids outside 0..255 match nothing.
+  // The newest slot of an id in game Hra, or kNoSlot: an id taken over by
+  // another player stands for that player from then on. Ids outside 0..255
+  // match nothing.
   int GetPCzID(int64_t Hra, int64_t ID) const;
-  // Slot of an id in the game being analysed (GameCount), or kNoSlot.
+  // The newest slot of an id in the game being analysed (GameCount), or kNoSlot.
   int ExistujeHracID(int ID) const;
 
   // Weapon names as logged, each stored once for the whole log.

@@ -161,6 +161,18 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Later servers open a game with a bare "InitGame", no colon and no
+// settings; the line has no event word by the general rule. Its time stamp
+// when the line is one.
+std::optional<std::string_view> BareOpening(std::string_view line) {
+  const size_t s = line.size() > 2 ? line.find(' ', 2) : std::string_view::npos;
+  if (s == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(s + 1);
+  rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
+  if (rest != "InitGame") return std::nullopt;
+  return TrimSpaces(line.substr(0, s));
+}
+
 // An id of a kill line. Such a field is followed by at least six more
 // bytes of its line (the fields after it), so its first three bytes can be
 // read whatever its length. Ids of one, two and three digits come mixed in
@@ -229,6 +241,7 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   endedGames_ = position.endedGames;
   carry_ = std::move(position.unfinishedLine);
   carryOffset_ = bytesFed_ - static_cast<int64_t>(carry_.size());
+  quiet_ = position.quietSinceOpening;
   // The current game's indexes, as booking its lines would have left them.
   slotOfId_.fill(kNoSlot);
   for (int s = 1; s <= game_->PlayerCount(); ++s) slotOfId_[static_cast<size_t>(game_->Slot(s).SlotId)] = s;
@@ -297,6 +310,11 @@ void LogAnalyzer::BookLine(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
   const LineHead head = CutLineHead(line);
   const std::string_view word = head.eventWord;
+  if (word.empty()) {
+    if (const auto stamp = BareOpening(line)) BookInitGame(line, *stamp);
+    return;
+  }
+  if (word != "InitGame") NoteEvent();
   if (word.size() == 1) {
     switch (word[0]) {
       case 'J':
@@ -331,13 +349,19 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
   if (s + 1 >= line.size()) return;
   const char letter = line[s + 1];
   if (letter != 'K' && letter != 'J' && letter != 'Q') {
-    if (letter == 'I' || letter == 'S' || letter == 'R') BookLine(whole);
+    // Right after a game-opening line any event matters, since a repeated
+    // opening line then opens no game.
+    if (letter == 'I' || letter == 'S' || letter == 'R' || letter == 'W' || letter == 'L' || quiet_ ||
+        (continuation_ != nullptr && tables_.GameCount == 0)) {
+      BookLine(whole);
+    }
     return;
   }
   // A one-letter word ends at the first ";" from the fifth character on.
   int first = 0;
   while (first < cut.semicolons && cut.semicolon[first] < 4) ++first;
   if (first == cut.semicolons || cut.semicolon[first] != s + 2) return BookLine(whole);
+  NoteEvent();
   if (letter == 'K') {
     if (const auto fields = KillFieldsAt(line, cut.semicolon, cut.semicolons)) BookKill(*fields);
   } else if (letter == 'J') {
@@ -348,6 +372,17 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
 }
 
 void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
+  if (quiet_ && tables_.GameCount > 0 && time == game_->StartTime) {
+    // Many servers write the opening line twice; the second one names
+    // the same game and may fill in what the first left out.
+    quiet_ = false;
+    if (continuation_ != nullptr && tables_.GameCount == 1) continuation_->firstGameRepeated = true;
+    for (auto [key, value] : {std::pair{"gamename", &Game::GameName}, std::pair{"g_gametype", &Game::GameType},
+                              std::pair{"mapname", &Game::MapName}}) {
+      if (const std::string_view read = ReadKey(line, key); !read.empty()) (*game_).*value = read;
+    }
+    return;
+  }
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
   // The game before is complete: give back what its tables reserved, when
   // that is more than a little.
@@ -367,14 +402,18 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
   game_->MapName = ReadKey(line, "mapname");
+  quiet_ = true;
 }
 
 void LogAnalyzer::BookGameEnd(std::string_view time) {
   if (continuation_ != nullptr && tables_.GameCount == 0) {
     continuation_->closed = true;
-    for (int id = 0; id < kMaxSlots; ++id) {
+    for (int id = 0; id < kIds; ++id) {
       if (SlotOf(id) == kNoSlot) continuation_->ids[static_cast<size_t>(id)].beforeOpen.Close(time);
     }
+  }
+  if (continuation_ != nullptr && tables_.GameCount == 0 && continuation_->firstClose.empty()) {
+    continuation_->firstClose = time;
   }
   game_->EndTime = time;
   for (int s = 1; s <= game_->PlayerCount(); ++s) {
@@ -392,9 +431,23 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
   const auto id = GetParam(2, line);
   if (!id) return;
   const auto value = ReadId(*id, 0, 255);
-  if (!value || SlotOf(*value) != kNoSlot) return;
+  if (!value) return;
+  if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->joined.set(static_cast<size_t>(*value));
+  const std::string_view name = *GetParam(1, line);
+  if (const int s = SlotOf(*value); s != kNoSlot) {
+    PlayerSlot& slot = game_->Slot(s);
+    // A slot a kill line opened has no name to tell players apart by, and
+    // a player still present may send a join line again: neither changes
+    // anything. Another name is another player, given the freed id.
+    if (slot.PlayerName.empty() || (slot.PlayerName == name && slot.QuitTime.empty())) return;
+    if (slot.PlayerName == name) {
+      slot.QuitTime.clear();  // back after quitting; the next quit or the game's end sets it again
+      return;
+    }
+    if (game_->PlayerCount() >= kMaxSlots) return;
+  }
   PlayerSlot& slot = game_->Slot(OpenSlot(*value));
-  slot.PlayerName = *GetParam(1, line);
+  slot.PlayerName = name;
   slot.JoinTime = time;
 }
 

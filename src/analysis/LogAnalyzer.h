@@ -10,12 +10,17 @@
 // Lines are booked by their event word:
 //   InitGame                  opens the next game (key values of the line)
 //   ShutdownGame, RestartGame closes the current one (end time, quit times)
-//   J                         opens a slot for an id new to the game
+//   J                         opens a slot for an id new to the game, or for a
+//                             player taking over an id; a player who quit and
+//                             comes back under the same name plays on
 //   Q                         sets the quit time of the id's slot (slot 0 if none)
 //   K                         a kill: slots for new ids, a death, maybe a frag
+// An id stands for its newest slot. An InitGame line repeating the opening
+// line's time stamp, with no event between them, opens nothing.
 // Every other line changes nothing.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -60,7 +65,21 @@ struct ContinuedGame {
     // time of game 0's slot replaces an earlier one.
     bool quitAfterOpen = false;
   };
-  std::array<ById, 256> ids;
+  std::array<ById, kIds> ids;
+  // Ids that a join line named. Whether such a line opens a slot, or brings
+  // a player back, depends on the slot the id had before; the merge books
+  // the lines before the first game-opening line again when it had one.
+  std::bitset<kIds> joined;
+  std::string lines;  // those lines, kept only when some id joined
+  // The piece's first game-opening line came with no event before it in
+  // the piece, and the next line repeated it. When the log's game before
+  // the piece was opened by the same line, the piece's first line is the
+  // repeat and its second opens a game: the piece has to be booked again,
+  // and lines then holds all of it.
+  bool firstGameRepeated = false;
+  // Any line with an event word: a game-opening line right after the piece
+  // then opens a game even when it repeats the time stamp of the one before.
+  bool anyEvent = false;
   struct SlotZeroQuit {
     int id;  // lands on slot 0 only if the id had no slot before; -1: always
     std::string time;
@@ -69,6 +88,9 @@ struct ContinuedGame {
   // and nothing before one that lands there whatever came before.
   std::vector<SlotZeroQuit> slotZeroQuits;
   bool closed = false;  // a closing line set game 0's end time
+  // The first closing line's time stamp, which fills the quit times of
+  // slots no line of the piece can name any more (an id taken over).
+  std::string firstClose;
 };
 
 struct AnalyzerOptions {
@@ -91,6 +113,8 @@ class LogAnalyzer {
     int64_t endedGames = 0;
     std::string unfinishedLine;
     int64_t bytesFed = 0;
+    // No line with an event word since the current game's opening line.
+    bool quietSinceOpening = false;
   };
   // Goes on from a start of a log that another pass (the parallel one)
   // booked into tables: the tables are kept, and the pass goes on as if it
@@ -99,7 +123,7 @@ class LogAnalyzer {
 
   // Where this pass is now; another pass can go on from here, with other
   // options (kill tallies from here on, say).
-  Position Where() const { return {endedGames_, carry_, bytesFed_}; }
+  Position Where() const { return {endedGames_, carry_, bytesFed_, quiet_}; }
 
   LogAnalyzer(const LogAnalyzer&) = delete;
   LogAnalyzer& operator=(const LogAnalyzer&) = delete;
@@ -135,6 +159,11 @@ class LogAnalyzer {
   void BookKill(const KillFields& fields);
   void EndGame(int64_t g);
 
+  // A line with an event word came.
+  void NoteEvent() {
+    quiet_ = false;
+    if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->anyEvent = true;
+  }
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
   // The cell's entry in cellFirst_, the index grown to hold it.
@@ -156,6 +185,7 @@ class LogAnalyzer {
   int64_t pieceOffset_ = 0;
   int64_t carryOffset_ = 0;
   int64_t endedGames_ = 0;        // games 1..endedGames_ have ended
+  bool quiet_ = false;            // no event line since the current game opened
   std::string carry_;             // the unfinished last line
   std::array<CutLine, 64> cuts_;  // a batch of lines, cut
 
@@ -171,8 +201,9 @@ class LogAnalyzer {
   // past a field.
   const char* readableEnd_ = nullptr;
 
-  // Slots of the current game by id, in step with the game's slot table.
-  std::array<int, 256> slotOfId_{};
+  // The newest slot of each id in the current game, in step with the
+  // game's slot table.
+  std::array<int, kIds> slotOfId_{};
   // The current game's cell tallies by (attacker, victim): the position + 1
   // of the cell's first tally, and for each tally the position + 1 of the
   // next one of its cell. A cell holds a few weapons, so a kill finds its

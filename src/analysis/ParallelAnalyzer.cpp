@@ -22,7 +22,8 @@ struct ChunkResult {
   int64_t offset = 0;  // where the chunk starts in the log
   GameTables tables;
   ContinuedGame head;
-  int64_t endedGames = 0;  // the chunk's games 1..endedGames ended in it
+  int64_t endedGames = 0;   // the chunk's games 1..endedGames ended in it
+  bool quietAtEnd = false;  // no event line after the chunk's last opening line
 };
 
 std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, bool last, AnalyzerOptions options) {
@@ -33,6 +34,17 @@ std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset,
   pass.onGameEnded = [&r = *result](int64_t g) { r.endedGames = g; };
   pass.Feed(text);
   if (last) pass.Finish();
+  result->quietAtEnd = pass.Where().quietSinceOpening;
+  ContinuedGame& head = result->head;
+  if (!head.anyEvent && head.firstGameRepeated) {
+    head.lines.assign(text);
+  } else if (head.joined.any()) {
+    const GameTables& t = result->tables;
+    const size_t headEnd = t.GameCount > 0 ? static_cast<size_t>(t.game(1).StartOffset) : text.size();
+    head.lines.assign(text.substr(0, headEnd));
+  } else {
+    head.firstGameRepeated = false;
+  }
   return result;
 }
 
@@ -53,8 +65,8 @@ void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon, int64_t count)
 // Merges chunk results, in log order, into the log's tables.
 class Merger {
  public:
-  Merger(GameTables& tables, const std::function<void(int64_t)>& onGameEnded)
-      : tables_(tables), onGameEnded_(onGameEnded) {
+  Merger(GameTables& tables, AnalyzerOptions options, const std::function<void(int64_t)>& onGameEnded)
+      : tables_(tables), options_(options), onGameEnded_(onGameEnded) {
     slotOfId_.fill(kNoSlot);
   }
 
@@ -66,18 +78,47 @@ class Merger {
     for (size_t w = 0; w < weapons_.size(); ++w) {
       weapons_[w] = tables_.InternWeapon(local.WeaponName(static_cast<WeaponId>(w)));
     }
-    MergeHead(local.game(0), chunk.head);
+    if (chunk.head.firstGameRepeated && quiet_ && tables_.GameCount > 0 && local.GameCount > 0 &&
+        local.game(1).StartTime == tables_.game(tables_.GameCount).StartTime) {
+      quiet_ = Rebook(chunk.head.lines, chunk.offset);
+      IndexSlots();
+      return;
+    }
+    if (NeedsRebooking(chunk.head)) {
+      Rebook(chunk.head.lines, chunk.offset);
+      IndexSlots();
+    } else {
+      MergeHead(local.game(0), chunk.head);
+    }
     if (chunk.head.closed) EndCurrentGame();
+    const bool quietBefore = quiet_ && !chunk.head.anyEvent;
+    bool folded = false;
     for (int64_t g = 1; g <= local.GameCount; ++g) {
-      EndCurrentGame();  // when the log did not close it, the next game's opening ends it
       Game& game = local.game(g);
       Renumber(game);
       game.StartOffset += chunk.offset;
-      tables_.OpenGame() = std::move(game);
+      Game& current = tables_.game(tables_.GameCount);
+      if (g == 1 && quietBefore && tables_.GameCount > 0 && game.StartTime == current.StartTime) {
+        // The chunk opens with the repeat of the opening line the chunk
+        // before ended with: one game, opened by the first line.
+        game.StartOffset = current.StartOffset;
+        for (std::string Game::*text : {&Game::GameName, &Game::GameType, &Game::MapName}) {
+          if ((game.*text).empty()) game.*text = std::move(current.*text);
+        }
+        current = std::move(game);
+        folded = true;
+      } else {
+        EndCurrentGame();  // when the log did not close it, the next game's opening ends it
+        tables_.OpenGame() = std::move(game);
+      }
       if (g <= chunk.endedGames) EndCurrentGame();
     }
+    // A repeat opens nothing and is an event itself.
+    quiet_ = local.GameCount > 0 ? chunk.quietAtEnd && !(folded && local.GameCount == 1) : quietBefore;
     if (local.GameCount > 0) IndexSlots();
   }
+
+  bool QuietAtEnd() const { return quiet_; }
 
   int64_t EndedGames() const { return endedGames_; }
 
@@ -86,6 +127,28 @@ class Merger {
     if (endedGames_ >= tables_.GameCount) return;
     endedGames_ = tables_.GameCount;
     if (onGameEnded_) onGameEnded_(endedGames_);
+  }
+
+  // Whether a join line before the chunk's first game-opening line named
+  // an id that had a slot before the chunk: what it does depends on that
+  // slot's name and quit time, which the chunk could not know.
+  bool NeedsRebooking(const ContinuedGame& record) const {
+    if (record.joined.none()) return false;
+    for (size_t id = 0; id < slotOfId_.size(); ++id) {
+      if (record.joined.test(id) && slotOfId_[id] != kNoSlot) return true;
+    }
+    return false;
+  }
+
+  // Books lines of a chunk, which start at offset in the log, again, on
+  // the log's tables as the sequential pass would have; whether they end
+  // quiet (no event after the last opening line).
+  bool Rebook(std::string_view lines, int64_t offset) {
+    LogAnalyzer pass(tables_, options_, LogAnalyzer::Position{endedGames_, {}, offset, quiet_});
+    pass.onGameEnded = [this](int64_t) { EndCurrentGame(); };
+    pass.Feed(lines);
+    if (!lines.empty() && lines.back() != '\n') pass.Finish();  // the log's last line
+    return pass.Where().quietSinceOpening;
   }
 
   // The lines before the chunk's first game-opening line, booked into the
@@ -101,14 +164,22 @@ class Merger {
     }
     for (int s = 1; s <= into.PlayerCount(); ++s) {
       PlayerSlot& slot = into.Slot(s);
-      record.ids[static_cast<size_t>(slot.SlotId)].beforeOpen.ApplyTo(slot.QuitTime);
+      if (slotOfId_[static_cast<size_t>(slot.SlotId)] == s) {
+        record.ids[static_cast<size_t>(slot.SlotId)].beforeOpen.ApplyTo(slot.QuitTime);
+      } else if (record.closed && slot.QuitTime.empty()) {
+        slot.QuitTime = record.firstClose;  // an id taken over: only closing lines reach the slot
+      }
     }
+    // Ids with a slot before the chunk had no join line in it (else its
+    // lines are booked again), so each has one slot in the chunk at most.
+    const std::array<int, kIds> before = slotOfId_;
     slotMap_.assign(static_cast<size_t>(head.PlayerCount()) + 1, kNoSlot);
     for (int ls = 1; ls <= head.PlayerCount(); ++ls) {
       PlayerSlot& from = head.Slot(ls);
-      int& slot = slotOfId_[static_cast<size_t>(from.SlotId)];
+      int slot = before[static_cast<size_t>(from.SlotId)];
       if (slot == kNoSlot) {
         slot = into.OpenSlot(from.SlotId);
+        slotOfId_[static_cast<size_t>(from.SlotId)] = slot;
         for (WeaponTally& t : from.KilledBy) t.weapon = weapons_[t.weapon];
         into.Slot(slot) = std::move(from);
       } else {
@@ -171,10 +242,12 @@ class Merger {
   }
 
   GameTables& tables_;
+  const AnalyzerOptions options_;
   const std::function<void(int64_t)>& onGameEnded_;
   int64_t endedGames_ = 0;
+  bool quiet_ = false;                              // no event line since the current game's opening line
   std::vector<WeaponId> weapons_;                   // chunk's weapon number -> log's
-  std::array<int, kMaxSlots> slotOfId_;             // the current game's slots by id
+  std::array<int, kIds> slotOfId_;                  // the current game's slots by id
   std::vector<int> slotMap_;                        // chunk's game 0 slot -> current game's slot
   std::unordered_map<uint64_t, size_t> cellIndex_;  // the current game's cells
   bool cellIndexValid_ = false;
@@ -342,7 +415,7 @@ void ParallelAnalyzer::Analyze(std::string_view text) {
     return;
   }
   StartAfresh(tables_, options_);
-  Merger merger(tables_, onGameEnded);
+  Merger merger(tables_, options_, onGameEnded);
   Pipeline pipeline(threads_, options_, merger);
   for (size_t begin = 0; begin < text.size();) {
     // The chunk ends after the first line feed from its nominal end on.
@@ -413,7 +486,7 @@ void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer
         return;
       }
       StartAfresh(tables_, options_);
-      merger = std::make_unique<Merger>(tables_, onGameEnded);
+      merger = std::make_unique<Merger>(tables_, options_, onGameEnded);
       pipeline = std::make_unique<Pipeline>(threads_, options_, *merger);
       // A vector's bytes stay where they are when it moves.
       pipeline->Submit(chunk, offset, false, pipeline->AdoptBuffer(std::move(first)));
@@ -427,8 +500,8 @@ void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer
   }
   pipeline->Finish();
   if (next != nullptr) {
-    *next = std::make_unique<LogAnalyzer>(tables_, options_,
-                                          LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes});
+    *next = std::make_unique<LogAnalyzer>(
+        tables_, options_, LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes, merger->QuietAtEnd()});
     (*next)->onGameEnded = onGameEnded;
   }
 }

@@ -71,11 +71,11 @@ struct PassCase {
 TEST(AnalyzeLog, BooksJoinQuitAndKillLines) {
   const std::string init = "  0:00 InitGame: \\mapname\\m\\\n";
   const PassCase cases[] = {
-      {"second join with the same id changes nothing",
+      {"a join of another name takes the id over",
        "  0:01 J;0;5;Anna\n  0:02 Q;0;5;Anna\n  0:03 J;0;5;Other\n",
-       1,
-       {0},
-       {"Anna"}},
+       2,
+       {0, 0},
+       {"Anna", "Other"}},
       {"a name with a colon books the join line",
        "  0:01 J;0;5;Dr:Who\n  0:02 J;0;6;cs:go\n",
        2,
@@ -132,11 +132,88 @@ TEST(AnalyzeLog, BooksJoinQuitAndKillLines) {
   }
 }
 
-TEST(AnalyzeLog, ASecondJoinKeepsTimesOfTheFirst) {
-  const std::string init = "  0:00 InitGame: \\mapname\\m\\\n";
-  const GameTables t = Analyze(init + "  0:01 J;0;5;Anna\n  0:02 Q;0;5;Anna\n  0:03 J;0;5;Other\n");
-  EXPECT_EQ(t.game(1).Slot(1).JoinTime, "0:01");
-  EXPECT_EQ(t.game(1).Slot(1).QuitTime, "0:02");
+// A slot is a player session: a freed id goes to the next player who
+// connects, and a player who quits may come back.
+TEST(AnalyzeLog, PlayerSessions) {
+  struct Slot {
+    int id;
+    std::string name, join, quit;
+    int64_t deaths;
+  };
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::vector<Slot> slots;
+    std::vector<std::pair<int, int>> frags;  // attacker slot, victim slot: one kill each
+  } cases[] = {
+      {"another name takes the id over: a new slot, and the id's lines go to it",
+       LogBuilder()
+           .Join("  0:01", 5, "Anna")
+           .Join("  0:01", 6, "Bert")
+           .Kill("  0:02", 6, 5)
+           .Quit("  0:03", 5, "Anna")
+           .Join("  0:04", 5, "Cleo")
+           .Kill("  0:05", 6, 5)
+           .Kill("  0:06", 5, 6)
+           .Quit("  0:07", 5, "Cleo")
+           .Shutdown("  0:09"),
+       {{5, "Anna", "0:01", "0:03", 0}, {6, "Bert", "0:01", "0:09", 2}, {5, "Cleo", "0:04", "0:07", 1}},
+       {{1, 2}, {3, 2}, {2, 3}}},
+      {"a takeover without a quit line in between",
+       LogBuilder().Join("  0:01", 5, "Anna").Join("  0:02", 5, "Cleo").Shutdown("  0:09"),
+       {{5, "Anna", "0:01", "0:09", 0}, {5, "Cleo", "0:02", "0:09", 0}},
+       {}},
+      {"back after a quit under the same name: the quit time is unset, the join time stays",
+       LogBuilder()
+           .Join("  0:01", 5, "Anna")
+           .Quit("  0:02", 5, "Anna")
+           .Join("  0:03", 5, "Anna")
+           .Kill("  0:04", 5, -1, "none", "MOD_FALLING"),
+       {{5, "Anna", "0:01", "", 1}},
+       {}},
+      {"back after a quit, then the game's end sets the quit time",
+       LogBuilder().Join("  0:01", 5, "Anna").Quit("  0:02", 5, "Anna").Join("  0:03", 5, "Anna").Shutdown("  0:09"),
+       {{5, "Anna", "0:01", "0:09", 0}},
+       {}},
+      {"a second join of a player still present changes nothing",
+       LogBuilder().Join("  0:01", 5, "Anna").Join("  0:02", 5, "Anna").Quit("  0:03", 5, "Anna"),
+       {{5, "Anna", "0:01", "0:03", 0}},
+       {}},
+      {"a join after a kill line keeps the nameless slot",
+       LogBuilder().Kill("  0:01", 5, 6).Join("  0:02", 5, "Late").Quit("  0:03", 5, "Late"),
+       {{6, "", "", "", 0}, {5, "", "", "0:03", 1}},
+       {{1, 2}}},
+      {"names compare byte for byte",
+       LogBuilder().Join("  0:01", 5, "Anna").Join("  0:02", 5, "^1Anna"),
+       {{5, "Anna", "0:01", "", 0}, {5, "^1Anna", "0:02", "", 0}},
+       {}},
+      {"a kill line never opens a second slot for an id",
+       LogBuilder().Join("  0:01", 5, "Anna").Quit("  0:02", 5, "Anna").Kill("  0:03", 5, 5, "gun", "MOD_SUICIDE"),
+       {{5, "Anna", "0:01", "0:02", 1}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const GameTables t = Analyze("  0:00 InitGame: \\mapname\\m\\\n" + std::string(c.lines));
+    const Game& g = t.game(1);
+    ASSERT_EQ(g.PlayerCount(), static_cast<int>(c.slots.size())) << c.what;
+    for (int s = 1; s <= g.PlayerCount(); ++s) {
+      const Slot& want = c.slots[static_cast<size_t>(s - 1)];
+      const PlayerSlot& got = g.Slot(s);
+      EXPECT_EQ(got.SlotId, want.id) << c.what << " slot " << s;
+      EXPECT_EQ(got.PlayerName, want.name) << c.what << " slot " << s;
+      EXPECT_EQ(got.JoinTime, want.join) << c.what << " slot " << s;
+      EXPECT_EQ(got.QuitTime, want.quit) << c.what << " slot " << s;
+      EXPECT_EQ(got.Deaths, want.deaths) << c.what << " slot " << s;
+    }
+    int64_t frags = 0;
+    for (const auto& [a, v] : c.frags) EXPECT_EQ(g.Frags(a, v), 1) << c.what << " " << a << " -> " << v;
+    for (const CellTally& cell : g.CellTallies()) frags += cell.count;
+    EXPECT_EQ(frags, static_cast<int64_t>(c.frags.size())) << c.what;
+  }
+  // Lookups find the newest slot of an id.
+  const GameTables t = Analyze(LogBuilder().Init("  0:00", "m").Join("  0:01", 5, "Anna").Join("  0:02", 5, "Cleo"));
+  EXPECT_EQ(t.GetPCzID(1, 5), 2);
+  EXPECT_EQ(t.ExistujeHracID(5), 2);
 }
 
 TEST(AnalyzeLog, QuitOfAnUnknownIdLandsInSlotZero) {
@@ -232,7 +309,7 @@ TEST(AnalyzeLog, LineEnds) {
 
 TEST(AnalyzeLog, NoFixedLimits) {
   LogBuilder log;
-  for (int i = 0; i < 1500; ++i) log.Init("  0:00", "m");
+  for (int i = 0; i < 1500; ++i) log.Init(" " + std::to_string(i) + ":00", "m");
   for (int id = 0; id < 256; ++id) log.Join("  0:01", id, "P");
   for (int i = 0; i < 40000; ++i) log.Kill("  1:00", 0, 255);
   const GameTables t = Analyze(log);
