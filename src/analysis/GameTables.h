@@ -54,6 +54,17 @@ struct PlayerSlot {
   int64_t TeamKills = 0;
   // Every death by the weapon of its kill line, suicides and falls included.
   std::vector<WeaponTally> KilledBy;
+  // Every name the slot used (join, kill and quit lines), colour codes
+  // removed, in order of first use; Names[LastName] is the latest. Kept by
+  // a pass with kill tallies.
+  std::vector<std::string> Names;
+  size_t LastName = 0;
+};
+
+// A line of a game's result: a player on the winning or the losing side.
+struct ResultLine {
+  std::string team;  // empty in a game without teams
+  std::string name;  // as logged
 };
 
 class Game {
@@ -69,6 +80,9 @@ class Game {
   // game 0): not something the log says, but the way back to the game's
   // own lines, for tallying its kills later (see TallyGameKills).
   int64_t StartOffset = -1;
+  // The result lines, in log order.
+  std::vector<ResultLine> Winners;
+  std::vector<ResultLine> Losers;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.

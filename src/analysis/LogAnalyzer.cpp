@@ -14,6 +14,7 @@
 
 #include "LineCutter.h"
 #include "LineRules.h"
+#include "TextHelpers.h"
 
 namespace fragtally {
 
@@ -22,8 +23,10 @@ struct KillFields {
   std::string_view place;         // 1: hit location
   std::string_view means;         // 2: means of death
   std::string_view weapon;        // 4
+  std::string_view attackerName;  // 5
   std::string_view attackerTeam;  // 6
   std::string_view attacker;      // 7: id
+  std::string_view victimName;    // 9
   std::string_view victimTeam;    // 10
   std::string_view victim;        // 11: id
 };
@@ -99,8 +102,10 @@ std::optional<KillFields> KillFieldsAt(std::string_view line, const Offset* semi
     return KillFields{std::string_view(text + semi[11] + 1, line.size() - semi[11] - 1),
                       between(semi[10], semi[11]),
                       between(semi[8], semi[9]),
+                      between(semi[7], semi[8]),
                       between(semi[6], semi[7]),
                       between(semi[5], semi[6]),
+                      between(semi[3], semi[4]),
                       between(semi[2], semi[3]),
                       between(semi[1], semi[2])};
   }
@@ -110,7 +115,7 @@ std::optional<KillFields> KillFieldsAt(std::string_view line, const Offset* semi
     const size_t begin = n <= found ? semi[found - n] + 1 : 0;
     return std::string_view(line.data() + begin, end - begin);
   };
-  return KillFields{field(1), field(2), field(4), field(6), field(7), field(10), field(11)};
+  return KillFields{field(1), field(2), field(4), field(5), field(6), field(7), field(9), field(10), field(11)};
 }
 
 std::optional<KillFields> CutKillFields(std::string_view line) {
@@ -326,6 +331,12 @@ void LogAnalyzer::BookLine(std::string_view line) {
       case 'K':
         if (const auto fields = CutKillFields(line)) BookKill(*fields);
         break;
+      case 'W':
+        BookResult(line, game_->Winners);
+        break;
+      case 'L':
+        BookResult(line, game_->Losers);
+        break;
       default:
         break;
     }
@@ -395,6 +406,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
   slotOfId_.fill(kNoSlot);
+  lastNames_.clear();
   std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);
   cellNext_.clear();
   std::fill(killedByAt_.begin(), killedByAt_.end(), uint16_t{0});
@@ -442,13 +454,40 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
     if (slot.PlayerName.empty() || (slot.PlayerName == name && slot.QuitTime.empty())) return;
     if (slot.PlayerName == name) {
       slot.QuitTime.clear();  // back after quitting; the next quit or the game's end sets it again
+      UseName(s, name);
       return;
     }
     if (game_->PlayerCount() >= kMaxSlots) return;
   }
-  PlayerSlot& slot = game_->Slot(OpenSlot(*value));
+  const int s = OpenSlot(*value);
+  PlayerSlot& slot = game_->Slot(s);
   slot.PlayerName = name;
   slot.JoinTime = time;
+  UseName(s, name);
+}
+
+void LogAnalyzer::UseName(int s, std::string_view name) {
+  if (!options_.tallyKills || name.empty()) return;
+  // Kill lines mostly name a player as the line before did: the bytes
+  // compared with those of the slot's last line are the whole cost.
+  if (static_cast<size_t>(s) >= lastNames_.size()) lastNames_.resize(static_cast<size_t>(s) + 1);
+  std::string& last = lastNames_[static_cast<size_t>(s)];
+  PlayerSlot& slot = game_->Slot(s);
+  if (last == name && !slot.Names.empty()) return;
+  last = name;
+  std::string bare = RemoveTags(name);
+  const auto at = std::find(slot.Names.begin(), slot.Names.end(), bare);
+  slot.LastName = static_cast<size_t>(at - slot.Names.begin());
+  if (at == slot.Names.end()) slot.Names.push_back(std::move(bare));
+}
+
+void LogAnalyzer::BookResult(std::string_view line, std::vector<ResultLine>& side) {
+  // W;team;guid;name: the name is all after the third field, ";" and all.
+  const size_t word = line.find(';');
+  const size_t team = word == std::string_view::npos ? word : line.find(';', word + 1);
+  const size_t guid = team == std::string_view::npos ? team : line.find(';', team + 1);
+  if (guid == std::string_view::npos) return;
+  side.push_back({std::string(line.substr(word + 1, team - word - 1)), std::string(line.substr(guid + 1))});
 }
 
 void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
@@ -457,8 +496,10 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
   const auto value = ReadId(*id, -32768, 32767);
   if (!value) return;
   const int n = *value >= 0 && *value <= 255 ? SlotOf(*value) : kNoSlot;
-  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time);
+  const std::string_view name = *GetParam(1, line);
+  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time, name);
   game_->Slot(n).QuitTime = time;
+  if (n != kNoSlot) UseName(n, name);
 }
 
 void LogAnalyzer::BookKill(const KillFields& fields) {
@@ -472,6 +513,8 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   PlayerSlot& victimSlot = game_->Slot(vs);
   ++victimSlot.Deaths;
   if (!options_.tallyKills) return;
+  UseName(vs, fields.victimName);
+  if (*attacker != -1) UseName(SlotOf(*attacker), fields.attackerName);
 
   const WeaponId weapon = Weapon(fields.weapon);
   TallyKilledBy(vs, weapon);
@@ -484,12 +527,19 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   if (!fields.attackerTeam.empty() && fields.attackerTeam == fields.victimTeam) ++attackerSlot.TeamKills;
 }
 
-void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time) {
+void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time, std::string_view name) {
   std::vector<ContinuedGame::SlotZeroQuit>& zero = continuation_->slotZeroQuits;
   if (slot != kNoSlot) {
     continuation_->ids[static_cast<size_t>(id)].quitAfterOpen = true;
   } else if (id >= 0 && id <= 255) {
-    continuation_->ids[static_cast<size_t>(id)].beforeOpen.Quit(time);
+    ContinuedGame::ById& before = continuation_->ids[static_cast<size_t>(id)];
+    before.beforeOpen.Quit(time);
+    if (options_.tallyKills && !name.empty()) {
+      std::string bare = RemoveTags(name);
+      const auto at = std::find(before.quitNames.begin(), before.quitNames.end(), bare);
+      before.lastQuitName = static_cast<size_t>(at - before.quitNames.begin());
+      if (at == before.quitNames.end()) before.quitNames.push_back(std::move(bare));
+    }
     std::erase_if(zero, [id](const ContinuedGame::SlotZeroQuit& q) { return q.id == id; });
     zero.push_back({id, std::string(time)});
   } else {
@@ -643,6 +693,8 @@ bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
     slot.Headshots = tallied.Headshots;
     slot.TeamKills = tallied.TeamKills;
     slot.KilledBy = std::move(tallied.KilledBy);
+    slot.Names = std::move(tallied.Names);
+    slot.LastName = tallied.LastName;
     for (WeaponTally& t : slot.KilledBy) t.weapon = weapons[t.weapon];
   }
   std::vector<CellTally>& cells = into.CellTallies();

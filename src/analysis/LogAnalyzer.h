@@ -64,6 +64,10 @@ struct ContinuedGame {
     // A quit line set the time after the id opened in the piece, so the
     // time of game 0's slot replaces an earlier one.
     bool quitAfterOpen = false;
+    // Names of the quit lines before the id opened in the piece, colour
+    // codes removed, in order of first use, and the one used last.
+    std::vector<std::string> quitNames;
+    size_t lastQuitName = 0;
   };
   std::array<ById, kIds> ids;
   // Ids that a join line named. Whether such a line opens a slot, or brings
@@ -154,9 +158,12 @@ class LogAnalyzer {
   void BookGameEnd(std::string_view time);
   void BookJoin(std::string_view line, std::string_view time);
   void BookQuit(std::string_view line, std::string_view time);
-  void RecordQuit(int id, int slot, std::string_view time);
+  void RecordQuit(int id, int slot, std::string_view time, std::string_view name);
   void BookCutLine(const CutLine& cut);
   void BookKill(const KillFields& fields);
+  void BookResult(std::string_view line, std::vector<ResultLine>& side);
+  // Slot s was named so by a line.
+  void UseName(int s, std::string_view name);
   void EndGame(int64_t g);
 
   // A line with an event word came.
@@ -204,6 +211,8 @@ class LogAnalyzer {
   // The newest slot of each id in the current game, in step with the
   // game's slot table.
   std::array<int, kIds> slotOfId_{};
+  // The name each slot of the current game had in its last line, as logged.
+  std::vector<std::string> lastNames_;
   // The current game's cell tallies by (attacker, victim): the position + 1
   // of the cell's first tally, and for each tally the position + 1 of the
   // next one of its cell. A cell holds a few weapons, so a kill finds its

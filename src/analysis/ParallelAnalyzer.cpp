@@ -173,6 +173,12 @@ class Merger {
     // Ids with a slot before the chunk had no join line in it (else its
     // lines are booked again), so each has one slot in the chunk at most.
     const std::array<int, kIds> before = slotOfId_;
+    for (size_t id = 0; id < before.size(); ++id) {
+      const ContinuedGame::ById& quits = record.ids[id];
+      if (before[id] != kNoSlot && !quits.quitNames.empty()) {
+        AddNames(into.Slot(before[id]), quits.quitNames, quits.lastQuitName);
+      }
+    }
     slotMap_.assign(static_cast<size_t>(head.PlayerCount()) + 1, kNoSlot);
     for (int ls = 1; ls <= head.PlayerCount(); ++ls) {
       PlayerSlot& from = head.Slot(ls);
@@ -192,11 +198,23 @@ class Merger {
         to.Headshots += from.Headshots;
         to.TeamKills += from.TeamKills;
         for (const WeaponTally& t : from.KilledBy) AddTally(to.KilledBy, weapons_[t.weapon], t.count);
+        AddNames(to, from.Names, from.LastName);
       }
       slotMap_[static_cast<size_t>(ls)] = slot;
     }
     if (record.closed) into.EndTime = std::move(head.EndTime);
+    for (ResultLine& r : head.Winners) into.Winners.push_back(std::move(r));
+    for (ResultLine& r : head.Losers) into.Losers.push_back(std::move(r));
     if (!head.CellTallies().empty()) MergeCells(into, head.CellTallies());
+  }
+
+  // Names a slot used later, in order of first use, the last one used at last.
+  static void AddNames(PlayerSlot& to, const std::vector<std::string>& names, size_t last) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto at = std::find(to.Names.begin(), to.Names.end(), names[i]);
+      if (i == last) to.LastName = static_cast<size_t>(at - to.Names.begin());
+      if (at == to.Names.end()) to.Names.push_back(names[i]);
+    }
   }
 
   void MergeCells(Game& into, const std::vector<CellTally>& from) {

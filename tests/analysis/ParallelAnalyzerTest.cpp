@@ -185,6 +185,22 @@ std::vector<Case> BoundaryCases() {
                                      .Line("  0:05 InitGame")
                                      .Line("  0:05 InitGame  ")
                                      .Init("  0:06", "x")},
+      {"renames and result lines", LogBuilder()
+                                       .Init("  0:00", "y")
+                                       .Join("  0:01", 1, "^1Anna")
+                                       .Join("  0:01", 2, "Bert")
+                                       .Line("  0:02 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:03", 1, "Vandal2")
+                                       .Line("  0:04 K;0;2;axis;^2Bert;0;1;allies;Anna;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:05", 1, "Vandal")
+                                       .Quit("  0:05", 1, "Vandal2")
+                                       .Line("  0:05 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Line("  0:06 W;allies;1;Vandal")
+                                       .Line("  0:06 L;axis;2;B;er;t")
+                                       .Shutdown("  0:06")
+                                       .Line("  0:07 W;;1;late")
+                                       .Init("  1:00", "z")
+                                       .Line("  1:01 W;;1;Solo")},
   };
 }
 

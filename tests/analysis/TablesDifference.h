@@ -6,6 +6,7 @@
 // the tests and by the fuzz target.
 
 #include <string>
+#include <vector>
 
 #include "GameTables.h"
 
@@ -30,12 +31,26 @@ bool Differs(std::string& out, const std::string& what, const T& a, const T& b) 
   return true;
 }
 
+inline std::string Joined(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& n : names) all += n + "|";
+  return all;
+}
+
+inline std::string Joined(const std::vector<ResultLine>& lines) {
+  std::string all;
+  for (const ResultLine& r : lines) all += r.team + ";" + r.name + "|";
+  return all;
+}
+
 inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, const std::string& at) {
   std::string d;
   if (Differs(d, at + "SlotId", a.SlotId, b.SlotId) || Differs(d, at + "PlayerName", a.PlayerName, b.PlayerName) ||
       Differs(d, at + "JoinTime", a.JoinTime, b.JoinTime) || Differs(d, at + "QuitTime", a.QuitTime, b.QuitTime) ||
       Differs(d, at + "Deaths", a.Deaths, b.Deaths) || Differs(d, at + "Headshots", a.Headshots, b.Headshots) ||
       Differs(d, at + "TeamKills", a.TeamKills, b.TeamKills) ||
+      Differs(d, at + "Names", Joined(a.Names), Joined(b.Names)) ||
+      Differs(d, at + "LastName", a.LastName, b.LastName) ||
       Differs(d, at + "KilledBy size", a.KilledBy.size(), b.KilledBy.size())) {
     return d;
   }
@@ -55,6 +70,8 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
   if (Differs(d, at + "StartTime", a.StartTime, b.StartTime) || Differs(d, at + "EndTime", a.EndTime, b.EndTime) ||
       Differs(d, at + "GameName", a.GameName, b.GameName) || Differs(d, at + "GameType", a.GameType, b.GameType) ||
       Differs(d, at + "MapName", a.MapName, b.MapName) ||
+      Differs(d, at + "Winners", Joined(a.Winners), Joined(b.Winners)) ||
+      Differs(d, at + "Losers", Joined(a.Losers), Joined(b.Losers)) ||
       Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
       Differs(d, at + "PlayerCount", a.PlayerCount(), b.PlayerCount()) ||
       Differs(d, at + "cells", a.CellTallies().size(), b.CellTallies().size())) {
