@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "LineRules.h"
@@ -37,8 +37,7 @@ std::string TimeStampText(std::string_view T) {
   tzset();  // TZ may have changed since the last call
   std::tm local{};
   char text[64];
-  if (localtime_r(&seconds, &local) == nullptr ||
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+  if (localtime_r(&seconds, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
     return std::string(T);
   }
   return text;

@@ -23,12 +23,14 @@ enum Column {
   kFpm,
   kHeadshots,
   kTeamKills,
+  kWins,
+  kLosses,
   kWeapon,
   kColumns
 };
-constexpr std::array<const char*, kColumns> kHeaders = {"Name",      "Games",      "Kills",           "Deaths",
-                                                        "Score",     "K/D",        "Play time",       "F/min.",
-                                                        "Headshots", "Team kills", "Favourite weapon"};
+constexpr std::array<const char*, kColumns> kHeaders = {
+    "Name",      "Games",      "Kills", "Deaths", "Score",           "K/D", "Play time", "F/min.",
+    "Headshots", "Team kills", "Wins",  "Losses", "Favourite weapon"};
 
 class PlayersSink : public GameSink {
  public:
@@ -75,6 +77,8 @@ void WritePlayersText(std::ostream& out, const std::vector<PlayerTotals>& player
                texts.fpm,
                std::to_string(p.headshots),
                std::to_string(p.team_kills),
+               std::to_string(p.wins),
+               std::to_string(p.losses),
                Printable(texts.favourite_weapon)};
     for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
     rows.push_back(std::move(row));
@@ -114,6 +118,8 @@ void WritePlayersJson(std::ostream& out, const std::vector<PlayerTotals>& player
     player["fpm"] = p.fpm ? Json(*p.fpm) : Json(nullptr);
     player["headshots"] = p.headshots;
     player["team_kills"] = p.team_kills;
+    player["wins"] = p.wins;
+    player["losses"] = p.losses;
     player["favourite_weapon"] = p.favourite_weapon ? Json(*p.favourite_weapon) : Json(nullptr);
     text += first ? "\n" : ",\n";
     first = false;
