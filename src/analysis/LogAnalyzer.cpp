@@ -482,12 +482,31 @@ void LogAnalyzer::UseName(int s, std::string_view name) {
 }
 
 void LogAnalyzer::BookResult(std::string_view line, std::vector<ResultLine>& side) {
-  // W;team;guid;name: the name is all after the third field, ";" and all.
+  // W;team;guid;name, and real servers go on with guid;name for every
+  // other player of the side. A name may hold ";": a field of digits
+  // starts the next player only when a name field follows it.
   const size_t word = line.find(';');
   const size_t team = word == std::string_view::npos ? word : line.find(';', word + 1);
-  const size_t guid = team == std::string_view::npos ? team : line.find(';', team + 1);
-  if (guid == std::string_view::npos) return;
-  side.push_back({std::string(line.substr(word + 1, team - word - 1)), std::string(line.substr(guid + 1))});
+  if (team == std::string_view::npos || line.find(';', team + 1) == std::string_view::npos) return;
+  const std::string teamName(line.substr(word + 1, team - word - 1));
+  std::vector<std::string_view> fields;
+  for (size_t at = team + 1;;) {
+    const size_t end = line.find(';', at);
+    fields.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  auto digits = [](std::string_view f) {
+    return !f.empty() && f.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  for (size_t i = 0; i + 1 < fields.size();) {
+    const char* const begin = fields[i + 1].data();
+    size_t last = i + 1;  // the name's last field
+    while (last + 1 < fields.size() && !(digits(fields[last + 1]) && last + 2 < fields.size())) ++last;
+    const char* const end = fields[last].data() + fields[last].size();
+    side.push_back({teamName, std::string(begin, static_cast<size_t>(end - begin))});
+    i = last + 1;
+  }
 }
 
 void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {

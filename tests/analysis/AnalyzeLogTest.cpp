@@ -264,7 +264,8 @@ TEST(AnalyzeLog, ResultLines) {
       " 30:00 W;allies;724577;forcie\n"
       " 30:00 W;allies;1234;^1Van;dal\n"
       " 30:00 L;axis;99;Bert\n"
-      " 30:00 W;;55\n"  // too short: no name field
+      " 30:00 W;;55\n"                                   // too short: no name field
+      " 30:00 L;axis;4;Jaymz;6;jpt-Lou Cenas;7;A;b\n"  // a side on one line; the last name holds a ";"
       " 30:00 ShutdownGame:\n"
       "  0:00 InitGame:\n"
       "  9:00 W;;1;Solo\n");
@@ -274,9 +275,13 @@ TEST(AnalyzeLog, ResultLines) {
   EXPECT_EQ(a.Winners[0].team, "allies");
   EXPECT_EQ(a.Winners[0].name, "forcie");
   EXPECT_EQ(a.Winners[1].name, "^1Van;dal");  // all after the third field
-  ASSERT_EQ(a.Losers.size(), 1u);
+  ASSERT_EQ(a.Losers.size(), 4u);
   EXPECT_EQ(a.Losers[0].team, "axis");
   EXPECT_EQ(a.Losers[0].name, "Bert");
+  EXPECT_EQ(a.Losers[1].team, "axis");
+  EXPECT_EQ(a.Losers[1].name, "Jaymz");
+  EXPECT_EQ(a.Losers[2].name, "jpt-Lou Cenas");
+  EXPECT_EQ(a.Losers[3].name, "A;b");
   ASSERT_EQ(t.game(2).Winners.size(), 1u);
   EXPECT_EQ(t.game(2).Winners[0].team, "");
   EXPECT_EQ(t.game(2).Winners[0].name, "Solo");
