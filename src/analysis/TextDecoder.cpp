@@ -1,11 +1,12 @@
-#include "Decoder.h"
+#include "TextDecoder.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
-namespace fragtally::report {
+namespace fragtally {
 
 namespace {
 
@@ -26,7 +27,65 @@ class IconvHandle {
   iconv_t cd_;
 };
 
+// Length of the valid UTF-8 sequence at the start of text, 0 if none.
+size_t SequenceLength(std::string_view text) {
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (c < 0x80) return 1;
+  size_t length = 0;
+  uint32_t code = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+    code = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    code = c & 0x0Fu;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    code = c & 0x07u;
+  } else {
+    return 0;
+  }
+  if (length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const auto d = static_cast<unsigned char>(text[k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (d & 0x3Fu);
+  }
+  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+      (code >= 0xD800 && code <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// Whether a text has a byte above 0x7F; where so, the first one.
+size_t FirstHighByte(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = SequenceLength(text.substr(i));
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+Decoder Decoder::Utf8() {
+  Decoder decoder;
+  for (int b = 0; b < 256; ++b) {
+    decoder.table_[static_cast<size_t>(b)] = b < 0x80 ? std::string(1, static_cast<char>(b)) : kReplacement;
+  }
+  decoder.asciiAsIs_ = true;
+  decoder.utf8_ = true;
+  return decoder;
+}
 
 std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string& error) {
   IconvHandle cd(iconv_open("UTF-8", encoding.c_str()));
@@ -70,6 +129,28 @@ std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string&
 }
 
 void Decoder::AppendTo(std::string& out, std::string_view bytes) const {
+  const size_t high = FirstHighByte(bytes);
+  if (high != std::string_view::npos && IsValidUtf8(bytes.substr(high))) {
+    out.append(bytes);  // later servers write UTF-8
+    return;
+  }
+  if (utf8_) {
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t length = SequenceLength(bytes.substr(i));
+      if (length == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(bytes.data() + i, length);
+        i += length;
+      }
+    }
+    return;
+  }
+  if (high == std::string_view::npos && asciiAsIs_) {
+    out.append(bytes);
+    return;
+  }
   if (!asciiAsIs_) {
     for (const char c : bytes) out += table_[static_cast<unsigned char>(c)];
     return;
@@ -93,4 +174,4 @@ std::string Decoder::operator()(std::string_view bytes) const {
   return out;
 }
 
-}  // namespace fragtally::report
+}  // namespace fragtally
