@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Utf8.h"
+
 namespace fragtally {
 
 namespace {
@@ -29,33 +31,8 @@ class IconvHandle {
 
 // Length of the valid UTF-8 sequence at the start of text, 0 if none.
 size_t SequenceLength(std::string_view text) {
-  const auto c = static_cast<unsigned char>(text[0]);
-  if (c < 0x80) return 1;
-  size_t length = 0;
-  uint32_t code = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    code = c & 0x1Fu;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    code = c & 0x0Fu;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    code = c & 0x07u;
-  } else {
-    return 0;
-  }
-  if (length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    const auto d = static_cast<unsigned char>(text[k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (d & 0x3Fu);
-  }
-  if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-      (code >= 0xD800 && code <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
+  char32_t cp;
+  return NextCodePoint(text, cp);
 }
 
 // Whether a text has a byte above 0x7F; where so, the first one.
@@ -67,15 +44,6 @@ size_t FirstHighByte(std::string_view bytes) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = SequenceLength(text.substr(i));
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 Decoder Decoder::Utf8() {
   Decoder decoder;

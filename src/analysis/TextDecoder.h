@@ -39,8 +39,4 @@ class Decoder {
   bool utf8_ = false;
 };
 
-// Whether a text is valid UTF-8 (no overlong forms, surrogates or code
-// points past U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
 }  // namespace fragtally

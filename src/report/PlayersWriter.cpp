@@ -32,9 +32,9 @@ constexpr std::array<const char*, kColumns> kHeaders = {
     "Name",      "Games",      "Kills", "Deaths", "Score",           "K/D", "Play time", "F/min.",
     "Headshots", "Team kills", "Wins",  "Losses", "Favourite weapon"};
 // The name and the weapon are words; the rest are numbers.
-constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight, Align::kRight, Align::kRight,
-                                                Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight,
-                                                Align::kRight, Align::kRight, Align::kLeft};
+constexpr std::array<Align, kColumns> kAlign = {
+    Align::kLeft,  Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight,
+    Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kLeft};
 
 class PlayersSink : public GameSink {
  public:
