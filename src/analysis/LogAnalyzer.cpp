@@ -228,7 +228,9 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   bytesFed_ = position.bytesFed;
   endedGames_ = position.endedGames;
   carry_ = std::move(position.unfinishedLine);
-  carryOffset_ = bytesFed_ - static_cast<int64_t>(carry_.size());
+  if (carry_.size() > kMaxLineBytes) carry_.resize(kMaxLineBytes);
+  carryOffset_ = position.unfinishedLineStart >= 0 ? position.unfinishedLineStart
+                                                   : bytesFed_ - static_cast<int64_t>(carry_.size());
   // The current game's indexes, as booking its lines would have left them.
   slotOfId_.fill(kNoSlot);
   for (int s = 1; s <= game_->PlayerCount(); ++s) slotOfId_[static_cast<size_t>(game_->Slot(s).SlotId)] = s;
@@ -259,11 +261,10 @@ void LogAnalyzer::Feed(std::string_view piece) {
   const char* const end = p + piece.size();
   if (!carry_.empty()) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    if (lf == nullptr) {
-      carry_.append(p, static_cast<size_t>(end - p));
-      return;
-    }
-    carry_.append(p, static_cast<size_t>(static_cast<const char*>(lf) - p));
+    const char* lineEnd = lf != nullptr ? static_cast<const char*>(lf) : end;
+    // What goes past the kept part of the line is skipped.
+    carry_.append(p, std::min(static_cast<size_t>(lineEnd - p), kMaxLineBytes - carry_.size()));
+    if (lf == nullptr) return;
     pieceBegin_ = nullptr;
     BookLine(carry_);
     carry_.clear();
@@ -282,7 +283,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
   readableEnd_ = nullptr;
   pieceBegin_ = nullptr;
   if (p < end) {
-    carry_.assign(p, static_cast<size_t>(end - p));
+    carry_.assign(p, std::min(static_cast<size_t>(end - p), kMaxLineBytes));
     carryOffset_ = offset + (p - piece.data());
   }
 }
@@ -294,6 +295,7 @@ void LogAnalyzer::Finish() {
 }
 
 void LogAnalyzer::BookLine(std::string_view line) {
+  if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
   const LineHead head = CutLineHead(line);
   const std::string_view word = head.eventWord;

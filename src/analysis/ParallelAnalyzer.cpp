@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fragtally {
@@ -25,13 +26,27 @@ struct ChunkResult {
   int64_t endedGames = 0;  // the chunk's games 1..endedGames ended in it
 };
 
-std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, bool last, AnalyzerOptions options) {
+// Feeds a chunk whose first line may be over-long: then skipped bytes of
+// the log that lay after its first kMaxLineBytes were dropped while it was
+// read, and are counted in their place.
+void FeedChunk(LogAnalyzer& pass, std::string_view text, int64_t skipped) {
+  if (skipped > 0 && text.size() >= kMaxLineBytes) {
+    pass.Feed(text.substr(0, kMaxLineBytes));
+    pass.FeedSkipped(skipped);
+    pass.Feed(text.substr(kMaxLineBytes));
+  } else {
+    pass.Feed(text);
+  }
+}
+
+std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, int64_t skipped, bool last,
+                                          AnalyzerOptions options) {
   auto result = std::make_unique<ChunkResult>();
   result->offset = offset;
   LogAnalyzer pass(result->tables, options);
   pass.RecordContinuation(&result->head);
   pass.onGameEnded = [&r = *result](int64_t g) { r.endedGames = g; };
-  pass.Feed(text);
+  FeedChunk(pass, text, skipped);
   if (last) pass.Finish();
   return result;
 }
@@ -228,8 +243,8 @@ class Pipeline {
   }
 
   // Hands a chunk, which starts at offset in the log, to the workers;
-  // buffer (or -1) is freed once it is analysed.
-  void Submit(std::string_view text, int64_t offset, bool last, int buffer) {
+  // buffer (or -1) is freed once it is analysed. skipped: see FeedChunk.
+  void Submit(std::string_view text, int64_t offset, bool last, int buffer, int64_t skipped = 0) {
     std::unique_lock lock(mutex_);
     if (workers_.empty()) {
       for (unsigned t = 0; t < threads_; ++t) workers_.emplace_back([this] { Work(); });
@@ -239,6 +254,7 @@ class Pipeline {
     job.offset = offset;
     job.last = last;
     job.buffer = buffer;
+    job.skipped = skipped;
     changed_.notify_all();
     while (MergeFront(lock, jobs_.size() > maxInFlight_)) {
     }
@@ -257,6 +273,7 @@ class Pipeline {
     int64_t offset = 0;
     bool last = false;
     int buffer = -1;
+    int64_t skipped = 0;
     bool done = false;
     std::unique_ptr<ChunkResult> result;
     std::exception_ptr error;
@@ -296,7 +313,7 @@ class Pipeline {
       std::unique_ptr<ChunkResult> result;
       std::exception_ptr error;
       try {
-        result = AnalyzeChunk(job.text, job.offset, job.last, options_);
+        result = AnalyzeChunk(job.text, job.offset, job.skipped, job.last, options_);
       } catch (...) {
         error = std::current_exception();
       }
@@ -372,19 +389,34 @@ void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer
   int64_t bytes = 0;
   int64_t offset = 0;  // where the next chunk starts in the log
   bool atEnd = false;
+  // The carried line is longer than a line may be: it holds its first
+  // kMaxLineBytes, and the rest is dropped as it is read, up to its line
+  // feed. So neither a buffer nor the carry grows with a line.
+  bool skipping = false;
+  int64_t carrySkipped = 0;  // bytes of the carried line already dropped
   while (!atEnd) {
     int id = -1;
     std::vector<char>& buffer = pipeline ? pipeline->AcquireBuffer(id) : first;
     if (buffer.size() < chunkBytes_ + carry.size()) buffer.resize(chunkBytes_ + carry.size());
     std::memcpy(buffer.data(), carry.data(), carry.size());
     size_t used = carry.size();
-    size_t cut = 0;  // the chunk ends after its last line feed
+    int64_t skipped = std::exchange(carrySkipped, 0);  // dropped after the first line's kept part
+    size_t cut = 0;                                    // the chunk ends after its last line feed
     while (true) {
       while (used < buffer.size() && !atEnd) {
-        const size_t n = read(buffer.data() + used, buffer.size() - used);
+        char* const into = buffer.data() + used;
+        size_t n = read(into, buffer.size() - used);
         atEnd = n == 0;
-        used += n;
         bytes += static_cast<int64_t>(n);
+        if (skipping) {
+          const void* lf = std::memchr(into, '\n', n);
+          const size_t drop = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - into) : n;
+          std::memmove(into, into + drop, n - drop);
+          n -= drop;
+          skipped += static_cast<int64_t>(drop);
+          skipping = lf == nullptr;
+        }
+        used += n;
       }
       if (atEnd && next == nullptr) {
         cut = used;
@@ -396,39 +428,58 @@ void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer
         cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : 0;
         break;
       }
+      if (used > kMaxLineBytes) {
+        // One line fills the buffer, and it is longer than a line may be.
+        skipped += static_cast<int64_t>(used - kMaxLineBytes);
+        used = kMaxLineBytes;
+        skipping = true;
+        continue;
+      }
       buffer.resize(buffer.size() * 2);  // a line longer than a chunk
     }
-    carry.assign(buffer.data() + cut, used - cut);
     const std::string_view chunk(buffer.data(), cut);
-    if (!pipeline) {
-      if (atEnd) {
-        auto pass = std::make_unique<LogAnalyzer>(tables_, options_);
-        pass->onGameEnded = onGameEnded;
-        pass->Feed(std::string_view(buffer.data(), used));
-        if (next != nullptr) {
-          *next = std::move(pass);  // it calls onGameEnded as it goes on
-        } else {
-          pass->Finish();
-        }
-        return;
+    if (!pipeline && atEnd) {
+      auto pass = std::make_unique<LogAnalyzer>(tables_, options_);
+      pass->onGameEnded = onGameEnded;
+      FeedChunk(*pass, std::string_view(buffer.data(), used), skipped);
+      if (next != nullptr) {
+        *next = std::move(pass);  // it calls onGameEnded as it goes on
+      } else {
+        pass->Finish();
       }
+      return;
+    }
+    if (cut == 0 && skipped > 0) {
+      // Nothing but the unfinished over-long line, at the end of a log that
+      // stays open: it is carried, as dropped so far.
+      carrySkipped = skipped;
+      skipped = 0;
+    }
+    size_t tail = used - cut;
+    if (tail > kMaxLineBytes) {
+      // The carried line is over-long already: only its kept part goes on.
+      carrySkipped += static_cast<int64_t>(tail - kMaxLineBytes);
+      tail = kMaxLineBytes;
+      skipping = true;
+    }
+    carry.assign(buffer.data() + cut, tail);
+    if (!pipeline) {
       StartAfresh(tables_, options_);
       merger = std::make_unique<Merger>(tables_, onGameEnded);
       pipeline = std::make_unique<Pipeline>(threads_, options_, *merger);
       // A vector's bytes stay where they are when it moves.
-      pipeline->Submit(chunk, offset, false, pipeline->AdoptBuffer(std::move(first)));
-      offset += static_cast<int64_t>(chunk.size());
-      continue;
+      pipeline->Submit(chunk, offset, false, pipeline->AdoptBuffer(std::move(first)), skipped);
+    } else {
+      // At the end this chunk may be empty, when the log ended with the one
+      // before: it only returns its buffer.
+      pipeline->Submit(chunk, offset, atEnd && next == nullptr, id, skipped);
     }
-    // At the end this chunk may be empty, when the log ended with the one
-    // before: it only returns its buffer.
-    pipeline->Submit(chunk, offset, atEnd && next == nullptr, id);
-    offset += static_cast<int64_t>(chunk.size());
+    offset += static_cast<int64_t>(chunk.size()) + skipped;
   }
   pipeline->Finish();
   if (next != nullptr) {
     *next = std::make_unique<LogAnalyzer>(tables_, options_,
-                                          LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes});
+                                          LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes, offset});
     (*next)->onGameEnded = onGameEnded;
   }
 }
