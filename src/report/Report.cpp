@@ -182,6 +182,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   LogFile file;
   if (!file.Open(options.logPath, error)) {
+    // Stopped while a FIFO waited for its writer: nothing to report.
+    if (options.follow && stopRequested && stopRequested()) return kExitOk;
     err << "fragtally-report: cannot read '" << options.logPath << "': " << error << '\n';
     return kExitUnreadable;
   }
