@@ -91,6 +91,10 @@ class GameTables {
 
   // Number of games met; every line books into game GameCount.
   int64_t GameCount = 0;
+  // Kill and join lines of the whole log that named an id outside 0..255
+  // (a kill's attacker may also be -1, the world): the rules book nothing
+  // for them, and this says how many there were.
+  int64_t OutOfRangeIdLines = 0;
 
   // Game g for 0..GameCount; any other number gives an empty game, so a log
   // without games still has a game 1 to show.

@@ -394,7 +394,11 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
   const auto id = GetParam(2, line);
   if (!id) return;
   const auto value = ReadId(*id, 0, 255);
-  if (!value || SlotOf(*value) != kNoSlot) return;
+  if (!value) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
+  if (SlotOf(*value) != kNoSlot) return;
   PlayerSlot& slot = game_->Slot(OpenSlot(*value));
   slot.PlayerName = *GetParam(1, line);
   slot.JoinTime = time;
@@ -413,7 +417,10 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
 void LogAnalyzer::BookKill(const KillFields& fields) {
   const auto attacker = ReadKillId(fields.attacker, -1, 255);
   const auto victim = ReadKillId(fields.victim, 0, 255);
-  if (!attacker || !victim) return;
+  if (!attacker || !victim) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
   // The attacker's slot opens first, so it gets the lower number.
   if (*attacker != -1 && SlotOf(*attacker) == kNoSlot) OpenSlot(*attacker);
   if (SlotOf(*victim) == kNoSlot) OpenSlot(*victim);

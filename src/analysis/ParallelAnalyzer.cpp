@@ -81,6 +81,7 @@ class Merger {
     for (size_t w = 0; w < weapons_.size(); ++w) {
       weapons_[w] = tables_.InternWeapon(local.WeaponName(static_cast<WeaponId>(w)));
     }
+    tables_.OutOfRangeIdLines += local.OutOfRangeIdLines;
     MergeHead(local.game(0), chunk.head);
     if (chunk.head.closed) EndCurrentGame();
     for (int64_t g = 1; g <= local.GameCount; ++g) {

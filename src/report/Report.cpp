@@ -46,6 +46,14 @@ int ReportProblem(const LogFile& file, const std::string& path, std::ostream& er
   }
 }
 
+// Kill and join lines the rules leave out: said once per log, as the
+// window says it on its count of players.
+void NoteOutOfRangeIds(const GameTables& tables, const std::string& path, std::ostream& err) {
+  if (tables.OutOfRangeIdLines == 0) return;
+  err << "fragtally-report: '" << path << "': " << tables.OutOfRangeIdLines
+      << " kill or join lines named ids outside 0\u2013255 and were not counted\n";
+}
+
 void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int64_t g) {
   switch (mode) {
     case OutputMode::Text:
@@ -96,11 +104,13 @@ int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMo
       pass.Finish();
       for (int64_t g = written + 1; g <= tables.GameCount; ++g) WriteGame(out, ctx, mode, g);
       out.flush();
+      NoteOutOfRangeIds(tables, file.Path(), err);
       return kExitOk;
     }
     const LogFile::PollResult polled = file.Poll();
     if (polled != LogFile::PollResult::Grown && polled != LogFile::PollResult::Restarted) Nap();
   }
+  NoteOutOfRangeIds(tables, file.Path(), err);
   if (file.state() == LogFile::State::Damaged || file.state() == LogFile::State::Failed) {
     out.flush();
     return ReportProblem(file, file.Path(), err);
@@ -143,6 +153,7 @@ int Stream(LogFile& file, GameTables& tables, const ReportContext& ctx, const Re
   pass.Finish();
   if (sink.Failure().empty()) handOver(tables.GameCount);
   if (sink.Failure().empty()) {
+    NoteOutOfRangeIds(tables, options.logPath, err);
     const int status = ReportProblem(file, options.logPath, err);
     if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
     sink.End(tables.GameCount);
@@ -223,6 +234,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
   });
 
+  NoteOutOfRangeIds(tables, options.logPath, err);
   const int status = ReportProblem(file, options.logPath, err);
   if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
   switch (options.mode) {

@@ -97,6 +97,15 @@ std::vector<Case> BoundaryCases() {
                                                                 .Quit("  0:10", 1, "Anna")
                                                                 .Quit("  0:11", 12, "Twelve")
                                                                 .Line("  0:12 Q;0;x;NaN")},
+      {"ids outside 0 to 255", LogBuilder()
+                                   .Join("  0:00", 300, "Early")
+                                   .Init("  0:01", "s")
+                                   .Join("  0:02", 256, "Far")
+                                   .Kill("  0:03", 1, 999)
+                                   .Kill("  0:04", -1, 2)
+                                   .Join("  0:05", 1, "Anna")
+                                   .Init("  1:00", "t")
+                                   .Kill("  1:01", 1000, 1)},
       {"closing lines and quits without a time stamp", LogBuilder()
                                                            .Init("  0:00", "h")
                                                            .Join("  0:01", 1, "Anna")

@@ -82,6 +82,7 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
 inline std::string TablesDifference(const GameTables& a, const GameTables& b) {
   std::string d;
   if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount) ||
+      detail::Differs(d, "OutOfRangeIdLines", a.OutOfRangeIdLines, b.OutOfRangeIdLines) ||
       detail::Differs(d, "WeaponCount", a.WeaponCount(), b.WeaponCount())) {
     return d;
   }

@@ -415,4 +415,27 @@ TEST_F(Streams, NonBlockingStandardInputIsWaitedFor) {
   }
 }
 
+TEST_F(Streams, IdsOutOfRangeAreToldOncePerLog) {
+  File("far.log", Game(1) + "1:05 J;0;256;Far\n" + Game(2) + "2:05 K;0;300;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n" +
+                      "2:06 K;0;1;a;V;0;7000;b;A;gun;10;MOD_RIFLE;head\n");
+  const std::string told =
+      "fragtally-report: 'far.log': 3 kill or join lines named ids outside 0\u2013255 and were not counted\n";
+  for (const char* line : {"$R --list far.log", "$R far.log", "$R --json far.log", "$R --csv far.log",
+                           "$R --players far.log", "cat far.log | $R --follow --list far.log -"}) {
+    SCOPED_TRACE(line);
+    const Outcome run = Shell(line);
+    if (std::string(line).find("--follow") != std::string::npos) {
+      EXPECT_EQ(run.status, 2) << "one log at a time";
+      continue;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, told);
+  }
+  const Outcome piped = Shell("cat far.log | $R --follow --list -");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err,
+            "fragtally-report: '-': 3 kill or join lines named ids outside 0\u2013255 and were not counted\n");
+  EXPECT_EQ(Shell("$R --list " + File("near.log", Game(1))).err, "");
+}
+
 }  // namespace

@@ -20,6 +20,8 @@ inline testing::AssertionResult SameTables(const GameTables& a, const GameTables
   };
   if (a.GameCount != b.GameCount)
     return testing::AssertionFailure() << "GameCount " << a.GameCount << " vs " << b.GameCount;
+  if (a.OutOfRangeIdLines != b.OutOfRangeIdLines)
+    return testing::AssertionFailure() << "OutOfRangeIdLines " << a.OutOfRangeIdLines << " vs " << b.OutOfRangeIdLines;
   for (int64_t g = 0; g <= a.GameCount; ++g) {
     const Game& x = a.game(g);
     const Game& y = b.game(g);
