@@ -1,5 +1,9 @@
 #include "GameTables.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 namespace fragtally {
 
 Game::Game() : slots_(1) {}
@@ -20,20 +24,29 @@ int64_t Game::Frags(int a, int v) const {
   return count;
 }
 
-GameTables::GameTables() : games_(1) {}
+GameTables::GameTables() = default;
 
 const Game& GameTables::game(int64_t g) const {
   static const Game kEmpty;
-  if (g < 0 || g >= static_cast<int64_t>(games_.size())) return kEmpty;
-  return games_[static_cast<size_t>(g)];
+  if (g == 0) return game0_;
+  if (g < firstKept_ || g > GameCount) return kEmpty;
+  return games_[static_cast<size_t>(g - firstKept_)];
 }
 
-Game& GameTables::game(int64_t g) { return games_.at(static_cast<size_t>(g)); }
+Game& GameTables::game(int64_t g) {
+  if (g == 0) return game0_;
+  if (g < firstKept_ || g > GameCount) throw std::out_of_range("no game " + std::to_string(g));
+  return games_[static_cast<size_t>(g - firstKept_)];
+}
 
 Game& GameTables::OpenGame() {
   games_.emplace_back();
-  GameCount = static_cast<int64_t>(games_.size()) - 1;
+  ++GameCount;
   return games_.back();
+}
+
+void GameTables::ReleaseGamesUpTo(int64_t g) {
+  for (; firstKept_ <= std::min(g, GameCount - 1); ++firstKept_) games_.pop_front();
 }
 
 int GameTables::GetPCzID(int64_t Hra, int64_t ID) const {

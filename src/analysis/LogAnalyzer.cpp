@@ -416,11 +416,14 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
 
 void LogAnalyzer::BookKill(const KillFields& fields) {
   const auto attacker = ReadKillId(fields.attacker, -1, 255);
-  const auto victim = ReadKillId(fields.victim, 0, 255);
+  const auto victim = ReadKillId(fields.victim, -1, 255);
   if (!attacker || !victim) {
     ++tables_.OutOfRangeIdLines;
     return;
   }
+  // A victim of -1 is the world's own id (a vehicle or an object that was
+  // destroyed): no player, so nothing to book and nothing out of range.
+  if (*victim == -1) return;
   // The attacker's slot opens first, so it gets the lower number.
   if (*attacker != -1 && SlotOf(*attacker) == kNoSlot) OpenSlot(*attacker);
   if (SlotOf(*victim) == kNoSlot) OpenSlot(*victim);

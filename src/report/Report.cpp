@@ -87,6 +87,9 @@ int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMo
     WriteGame(out, ctx, mode, g);
     written = g;
     out.flush();
+    // Written games are never written again: memory stays flat for as
+    // long as the log is followed.
+    tables.ReleaseGamesUpTo(written);
   };
   file.SetFollowing(true);
   if (mode == OutputMode::Text) {
@@ -140,7 +143,7 @@ int Stream(LogFile& file, GameTables& tables, const ReportContext& ctx, const Re
       const int64_t g = handed + 1;
       if (!options.game || *options.game == g)
         sink.Game(ComputeGameResults(tables, g, ctx.logFileName, ctx.decimalSeparator));
-      tables.game(g) = Game();  // the pass books only into the newest game
+      tables.ReleaseGamesUpTo(g);  // the pass books only into the newest game
     }
   };
   while (file.state() == LogFile::State::Reading && sink.Failure().empty()) {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,45 @@ TEST(Streaming, GamesEndAtTheirClosingLineOrTheNextGame) {
 }
 
 // Kill lines with their weapons: what each slot's tallies must say.
+TEST(Streaming, GamesLetGoOfAsTheyEndLeaveTheOthersAsTheyWere) {
+  // Late lines after a closing line still book into the game they follow.
+  const std::string log = LogBuilder()
+                              .Game({.map = "a", .players = 3, .kills = 4})
+                              .Join("  9:56", 7, "Late")
+                              .Game({.map = "b", .players = 2, .kills = 2})
+                              .Game({.map = "c", .players = 4, .kills = 9, .end = ""})
+                              .Kill("  9:59", 1, 2);
+  const GameTables whole = Whole(log);
+  for (size_t piece : {size_t{1}, size_t{17}, log.size()}) {
+    GameTables t;
+    LogAnalyzer pass(t);
+    std::vector<GameResults> ended;
+    pass.onGameEnded = [&](int64_t g) {
+      ended.push_back(ComputeGameResults(t, g, "x.log", '.'));
+      t.ReleaseGamesUpTo(g);
+    };
+    for (size_t at = 0; at < log.size(); at += piece) pass.Feed(std::string_view(log).substr(at, piece));
+    pass.Finish();
+    const GameTables& after = t;
+    ASSERT_EQ(after.GameCount, 3);
+    EXPECT_EQ(after.game(1).PlayerCount(), 0) << "let go of";
+    EXPECT_EQ(after.game(3).PlayerCount(), 4) << "the current game stays";
+    EXPECT_EQ(after.game(3).Frags(2, 1), whole.game(3).Frags(2, 1));
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].map, "a");
+    EXPECT_EQ(ended[1].map, "b");
+    EXPECT_EQ(ended[1].player_count, 2);
+    // Game 2 was current when it ended; it goes at the next game's end.
+    EXPECT_EQ(after.game(2).PlayerCount(), 2);
+  }
+  GameTables t = Whole(log);
+  t.ReleaseGamesUpTo(99);
+  const GameTables& after = t;
+  EXPECT_EQ(after.game(2).MapName, "");
+  EXPECT_EQ(after.game(3).MapName, "c");
+  EXPECT_THROW(t.game(1).MapName = "x", std::out_of_range);
+}
+
 TEST(Weapons, TalliesOfASmallGame) {
   // Slots: 1 Anna (id 5, red), 2 Bert (id 2, blue), 3 Cid (id 7, blue).
   const std::string log =
