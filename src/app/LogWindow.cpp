@@ -1,0 +1,484 @@
+#include "LogWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "Funkce.h"
+#include "LogFile.h"
+#include "LogReading.h"
+#include "ReadProgress.h"
+#include "Session.h"
+#include "Settings.h"
+#include "WindowDialogs.h"
+#include "WindowInput.h"
+#include "fragtally/version.h"
+#include "frmFileDialog.h"
+#include "frmMain.h"
+
+namespace {
+
+const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
+const QString kDialogTitle = QStringLiteral("Open LOG file");
+
+// Where map pictures are looked for, in this order: the user's own folder,
+// which needs no rights over the program's folder, then the folder beside
+// the program. Only those that exist count; an entry of that name counts as
+// the program's folder always has.
+QStringList FindLevelshotFolders(const QString& appPath) {
+  const QString user =
+      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fragtally/levelshots");
+  QStringList found;
+  for (const QString& folder : {user, appPath + QStringLiteral("/levelshots")}) {
+    const QFileInfo entry(folder);
+    if (entry.exists() || entry.isSymLink()) found.append(folder);
+  }
+  return found;
+}
+
+// A pipe or a device could keep the window waiting on an open or a read
+// that never ends. The type is asked of what is opened, without waiting
+// for a writer, not of the path, which could be swapped in between.
+bool SpecialFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // the reader says why it cannot open it
+  struct stat st {};
+  const bool special = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return special;
+}
+
+std::string ProgramFolder() {
+  QString folder = QCoreApplication::applicationDirPath();
+  while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return QDir::toNativeSeparators(folder).toStdString();
+}
+
+// Major "." minor and then the revision with no separator: 0.8.0.4 is "0.84".
+std::string VersionText() {
+  return (QString::number(fragtally::version::kMajor) + QLatin1Char('.') + QString::number(fragtally::version::kMinor) +
+          QString::number(fragtally::version::kRevision))
+      .toStdString();
+}
+
+}  // namespace
+
+LogWindow::LogWindow(Settings& settings, NameEncoding encoding, QObject* parent)
+    : QObject(parent), settings_(settings), encoding_(encoding), actions_(std::make_unique<WindowActions>()) {
+  ConnectActions();
+}
+
+LogWindow::~LogWindow() {
+  if (session_) delete session_.data();  // stops a read that runs
+  delete window_.data();
+}
+
+void LogWindow::Start() {
+  session_ = new Session(ProgramFolder(), VersionText(), this);
+  reading_ = new LogReading(*session_);
+  connect(reading_, &LogReading::progressed, this, [this](int64_t position) {
+    if (window_ && session_->file())
+      window_->ShowProgress(ReadProgress(session_->file()->FileSize()).Percent(position));
+  });
+  connect(reading_, &LogReading::firstReadDone, this, &LogWindow::FirstReadDone);
+  connect(reading_, &LogReading::grown, this, &LogWindow::Grown);
+  connect(reading_, &LogReading::failed, this, &LogWindow::ShowReadProblem);
+
+  auto* w = new frmMain;
+  window_ = w;
+  connect(w->cmdOpenFile, &QAbstractButton::clicked, this, &LogWindow::CmdOpenFile_Click);
+  connect(w->cmdHraPred, &QAbstractButton::clicked, this, &LogWindow::cmdHraPred_Click);
+  connect(w->cmdHraDalsi, &QAbstractButton::clicked, this, &LogWindow::cmdHraDalsi_Click);
+  connect(w->cmdRestart, &QAbstractButton::clicked, this, &LogWindow::cmdRestart_Click);
+  auto* input = new WindowInput(
+      w, [this] { return ShowsGames(); }, [this] { return window_ && !analysing(); });
+  connect(input, &WindowInput::wheelSteps, this, [this](int games) {
+    for (int i = 0; i < std::abs(games); ++i) StepGames(games > 0 ? 1 : -1);
+  });
+  connect(input, &WindowInput::menuRequested, this, &LogWindow::ShowMenu);
+  connect(input, &WindowInput::fileDropped, this, &LogWindow::OpenOrAsk);
+  connect(input, &WindowInput::closing, this, [this] {
+    // The window closes (and with the last window the program ends); a
+    // read still running stops and shows nothing.
+    if (!analysing()) return;
+    delete reading_;
+    reading_ = nullptr;
+    if (frmMain* old = window_) {
+      window_ = nullptr;
+      old->deleteLater();
+    }
+  });
+  actions_->AddTo(w);
+  Form_Load();
+  UpdateActions();
+  w->show();
+}
+
+void LogWindow::Drop() {
+  // The read stops first: it fills the session's tables.
+  if (session_) {
+    session_->deleteLater();
+    delete reading_;
+    reading_ = nullptr;
+  }
+  if (frmMain* old = window_) {
+    window_ = nullptr;
+    old->hide();
+    old->deleteLater();
+  }
+  deleteLater();
+}
+
+void LogWindow::Form_Load() {
+  if (window_) window_->ShowCaption(QString::fromStdString(session_->VersionText()));
+}
+
+bool LogWindow::analysing() const { return reading_ && reading_->FirstReadRunning(); }
+
+int64_t LogWindow::BytesRead() const { return reading_ ? reading_->BytesRead() : 0; }
+
+void LogWindow::CmdOpenFile_Click() {
+  if (!CanOpen()) return;
+  // The first time in the program's folder, then where the last log was.
+  QString folder = settings_.lastFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QString::fromStdString(session_->AppPath());
+  QString path;
+  {
+    // The owner exists only for the dialog and goes whatever the answer.
+    const std::unique_ptr<frmFileDialog> owner = std::make_unique<frmFileDialog>();
+    // A dialog centres on its owner: the owner, never shown, sits over the
+    // main window, so the dialog opens there and not in a screen corner.
+    owner->move(window_->geometry().center() - owner->rect().center());
+    QString filter = kLogFilter;
+    path = ShowOpenDialog(owner.get(), filter, kDialogTitle, folder);
+  }
+  if (path.isEmpty() || !window_) return;
+  OpenLog(path);
+}
+
+void LogWindow::OpenLog(const QString& chosen) {
+  frmMain* w = window_;
+  if (!w || !session_ || analysing() || chosen.isEmpty() || !w->OpenButtonShown()) return;
+  // Always a file: "-" is one named so, not standard input.
+  const QString path = QFileInfo(chosen).absoluteFilePath();
+  auto file = std::make_unique<fragtally::LogFile>();
+  std::string reason;
+  const bool special = SpecialFile(path);
+  if (special) reason = "not a regular file (a pipe or a device)";
+  if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
+    ShowCannotRead(w, path, QString::fromLocal8Bit(reason));
+    return;
+  }
+  if (openedLogHook_) openedLogHook_(*file);
+  const bool plain = file->IsRegularFile();
+  session_->SetLog(path, std::move(file), FindLevelshotFolders(QString::fromStdString(session_->AppPath())));
+  settings_.setLastFolder(QFileInfo(path).absolutePath());
+
+  // A plain file can be read again, so its kills are tallied game by game
+  // as they are shown; a compressed one only with the pass.
+  if (plain) {
+    auto late = std::make_unique<LateTallies>();
+    if (late->Open(path)) session_->SetLateTallies(std::move(late));
+  }
+  w->ShowAnalysing();
+  w->ShowProgress(ReadProgress(session_->file()->FileSize()).Percent(0));
+  reading_->Start(session_->lateTallies() == nullptr);
+  UpdateActions();
+}
+
+void LogWindow::FirstReadDone() {
+  Session& session = *session_;
+  const QString path = QString::fromStdString(session.LogPath());
+  if (LateTallies* late = session.lateTallies()) {
+    // The last game may go on as the log grows: it is tallied now, and what
+    // is read from here on is tallied as it comes. Should the last game
+    // fail, it says so when it is shown.
+    fragtally::LogAnalyzer::Position where = session.pass()->Where();
+    late->Start(session.MutableTables(), session.BookedBytes());
+    session.SetPass(std::make_unique<fragtally::LogAnalyzer>(session.MutableTables(), fragtally::AnalyzerOptions{},
+                                                             std::move(where)));
+  }
+  fragtally::LogFile& file = *session.file();
+  const bool complete = file.state() == fragtally::LogFile::State::End;
+  // A log that is followed may be in the middle of writing its last line,
+  // which waits for its line feed; otherwise the last line counts as it is.
+  if (!complete || !settings_.follow() || !file.IsRegularFile()) session.FinishPass();
+  UpdateActions();
+  if (session.GameCount() <= 0) {
+    // Back to the start window, ready for another file.
+    if (complete) {
+      ::ShowNoGames(window_, path);
+    } else {
+      ShowReadProblem();
+    }
+    emit restartRequested({});
+    return;
+  }
+  settings_.addRecentLog(path);
+  session.SetCurrentGame(1);
+  Show();
+  if (session.lateTallies()) reading_->TallyInBackground();
+  if (!complete) {
+    ShowReadProblem();
+    return;
+  }
+  UpdateFollowing();
+}
+
+void LogWindow::ShowReadProblem() {
+  if (!session_ || !session_->file() || !window_) return;
+  const fragtally::LogFile& file = *session_->file();
+  ::ShowReadProblem(window_, QString::fromStdString(session_->LogPath()),
+                    file.state() == fragtally::LogFile::State::Changed, QString::fromLocal8Bit(file.Problem().c_str()),
+                    session_->GameCount() > 0);
+}
+
+void LogWindow::UpdateFollowing() {
+  if (!reading_ || analysing()) return;
+  reading_->SetFollowing(settings_.follow() && ShowsGames());
+  UpdateActions();
+}
+
+void LogWindow::Grown(int64_t gamesBefore) {
+  presenter_.Invalidate();
+  // The place shown stays; what changed is drawn again: the count of games,
+  // and the game being written, when that is the one shown.
+  if (!ShowsGames()) return;
+  if (session_->GameCount() != gamesBefore || session_->CurrentGame() == gamesBefore) Show();
+}
+
+void LogWindow::Show() {
+  showPending_ = false;
+  if (!window_ || !session_) return;
+  TallyCurrentGame();
+  presenter_.Invalidate();
+  window_->VysledkyHry(presenter_.Shown(*session_, encoding_));
+  UpdateActions();
+  emit gameShown(session_->CurrentGame());
+}
+
+void LogWindow::ScheduleShow() {
+  if (showPending_) return;
+  showPending_ = true;
+  // Queued behind the input already waiting: a held key that outruns the
+  // display moves CurrentGame several times, and only the latest is drawn.
+  QTimer::singleShot(0, this, [this] {
+    if (showPending_) Show();
+  });
+}
+
+void LogWindow::TallyCurrentGame() {
+  if (!session_->TallyGame(session_->CurrentGame())) TellUntallied(session_->CurrentGame());
+}
+
+void LogWindow::TellUntallied(int64_t game) {
+  if (!session_->TellUntalliedOnce()) return;
+  const QString path = QString::fromStdString(session_->LogPath());
+  // After the game is drawn, and after any message already open; the
+  // session is the context, so a restart in between drops the message.
+  auto tell = std::make_shared<std::function<void()>>();
+  *tell = [this, path, game, weak = std::weak_ptr<std::function<void()>>(tell)] {
+    if (!window_) return;
+    if (QApplication::activeModalWidget() != nullptr) {
+      if (const auto again = weak.lock()) QTimer::singleShot(50, session_, [again] { (*again)(); });
+      return;
+    }
+    ShowUntallied(window_, path, game);
+  };
+  QTimer::singleShot(0, session_, [tell] { (*tell)(); });
+}
+
+void LogWindow::cmdHraPred_Click() {
+  // The button shows only where a game comes before; a click that raced
+  // past that goes nowhere.
+  if (ShowsGames() && session_->CurrentGame() > 1 && session_->SetCurrentGame(session_->CurrentGame() - 1)) Show();
+}
+
+void LogWindow::cmdHraDalsi_Click() {
+  if (ShowsGames() && session_->SetCurrentGame(session_->CurrentGame() + 1)) Show();
+}
+
+void LogWindow::cmdRestart_Click() {
+  if (window_) emit restartRequested({});
+}
+
+bool LogWindow::CanOpen() const { return window_ && !analysing() && window_->OpenButtonShown(); }
+
+bool LogWindow::ShowsGames() const { return window_ && session_ && !analysing() && session_->HasGames(); }
+
+bool LogWindow::CanRestart() const { return window_ && window_->RestartButtonShown(); }
+
+bool LogWindow::CanStep(int64_t delta) const {
+  if (!ShowsGames()) return false;
+  return delta > 0 ? session_->CurrentGame() < session_->GameCount() : session_->CurrentGame() > 1;
+}
+
+void LogWindow::StepGames(int64_t delta) {
+  if (CanStep(delta)) GoToGame(session_->CurrentGame() + delta);
+}
+
+void LogWindow::GoToGame(int64_t game) {
+  if (ShowsGames() && session_->SetCurrentGame(game)) ScheduleShow();
+}
+
+void LogWindow::SetEncoding(NameEncoding encoding) {
+  encoding_ = encoding;
+  UpdateActions();
+  if (ShowsGames()) Show();
+}
+
+void LogWindow::OpenOrAsk(const QString& path) {
+  if (!window_ || analysing() || path.isEmpty()) return;
+  if (CanOpen()) {
+    OpenLog(path);
+    return;
+  }
+  if (!AskOpenInstead(window_, path) || !window_ || analysing()) return;
+  emit restartRequested(path);
+}
+
+bool LogWindow::Acts(WindowActions::Id id) const {
+  using Id = WindowActions::Id;
+  switch (id) {
+    case Id::Open:
+      return CanOpen();
+    case Id::Next:
+    case Id::Last:
+    case Id::Forward10:
+      return CanStep(1);
+    case Id::Previous:
+    case Id::First:
+    case Id::Back10:
+      return CanStep(-1);
+    case Id::NextWithPlayers:
+      return ShowsGames() && session_->GameWithPlayers(1) != 0;
+    case Id::PreviousWithPlayers:
+      return ShowsGames() && session_->GameWithPlayers(-1) != 0;
+    case Id::GoTo:
+    case Id::CopyGame:
+      return ShowsGames();
+    case Id::CopyPicture:
+    case Id::Quit:
+      return window_ != nullptr;
+    case Id::Stop:
+      return analysing();
+    case Id::Restart:
+      return CanRestart();
+    case Id::Keys:
+      return true;
+  }
+  return false;
+}
+
+void LogWindow::Run(WindowActions::Id id) {
+  // The state may have changed since the actions were last updated (keys
+  // held faster than the window draws).
+  if (!Acts(id)) return;
+  using Id = WindowActions::Id;
+  switch (id) {
+    case Id::Open:
+      CmdOpenFile_Click();
+      break;
+    case Id::Next:
+      StepGames(1);
+      break;
+    case Id::Previous:
+      StepGames(-1);
+      break;
+    case Id::First:
+      GoToGame(1);
+      break;
+    case Id::Last:
+      GoToGame(session_->GameCount());
+      break;
+    case Id::Forward10:
+      StepGames(10);
+      break;
+    case Id::Back10:
+      StepGames(-10);
+      break;
+    case Id::NextWithPlayers:
+      GoToGame(session_->GameWithPlayers(1));
+      break;
+    case Id::PreviousWithPlayers:
+      GoToGame(session_->GameWithPlayers(-1));
+      break;
+    case Id::GoTo:
+      // The window may have gone, or been restarted, while the dialog was open.
+      if (const auto chosen = AskGameNumber(window_, session_->GameCount(), session_->CurrentGame());
+          chosen && ShowsGames()) {
+        GoToGame(*chosen);
+      }
+      break;
+    case Id::CopyGame:
+      QApplication::clipboard()->setMimeData(GameMimeData());
+      break;
+    case Id::CopyPicture:
+      QApplication::clipboard()->setMimeData(WindowPicture(window_));
+      break;
+    case Id::Stop:
+    case Id::Restart:
+      cmdRestart_Click();
+      break;
+    case Id::Keys:
+      ShowKeyList(window_, *actions_);
+      break;
+    case Id::Quit:
+      window_->close();
+      break;
+  }
+}
+
+void LogWindow::ConnectActions() {
+  for (int i = 0; i < WindowActions::kCount; ++i) {
+    const auto id = static_cast<WindowActions::Id>(i);
+    connect(actions_->action(id), &QAction::triggered, this, [this, id] { Run(id); });
+  }
+  connect(actions_->follow(), &QAction::toggled, this, [this](bool on) {
+    settings_.setFollow(on);
+    UpdateFollowing();
+  });
+  for (QAction* action : actions_->encodings()) {
+    connect(action, &QAction::triggered, this,
+            [this, action] { emit encodingChosen(static_cast<NameEncoding>(action->data().toInt())); });
+  }
+}
+
+void LogWindow::UpdateActions() {
+  actions_->Update([this](WindowActions::Id id) { return Acts(id); }, settings_.follow(), encoding_);
+}
+
+QMimeData* LogWindow::GameMimeData() {
+  TallyCurrentGame();
+  return presenter_.MimeData(*session_, encoding_);
+}
+
+QMenu* LogWindow::CreateContextMenu(QWidget* parent) {
+  UpdateActions();
+  return actions_->CreateMenu(parent, settings_.recentLogs(), window_ && !analysing(), [this](const QString& path) {
+    // After the menu has handled its click.
+    QTimer::singleShot(0, this, [this, path] { OpenOrAsk(path); });
+  });
+}
+
+void LogWindow::ShowMenu(const QPoint& globalPos) {
+  if (!window_) return;
+  // Kept until the next one, never deleted while its click is handled;
+  // popup, not exec: a menu opened during a read holds up nothing.
+  if (menu_) menu_->deleteLater();
+  menu_ = CreateContextMenu(window_);
+  menu_->popup(globalPos);
+}
