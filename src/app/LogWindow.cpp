@@ -1,7 +1,6 @@
 #include "LogWindow.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "ReadProgress.h"
 #include "Session.h"
 #include "Settings.h"
+#include "WindowCommands.h"
 #include "WindowDialogs.h"
 #include "WindowInput.h"
 #include "fragtally/version.h"
@@ -77,8 +77,12 @@ std::string VersionText() {
 }  // namespace
 
 LogWindow::LogWindow(Settings& settings, NameEncoding encoding, QObject* parent)
-    : QObject(parent), settings_(settings), encoding_(encoding), actions_(std::make_unique<WindowActions>()) {
-  ConnectActions();
+    : QObject(parent), settings_(settings), encoding_(encoding), commands_(new WindowCommands(*this, this)) {
+  connect(commands_, &WindowCommands::followChosen, this, [this](bool on) {
+    settings_.setFollow(on);
+    UpdateFollowing();
+  });
+  connect(commands_, &WindowCommands::encodingChosen, this, &LogWindow::encodingChosen);
 }
 
 LogWindow::~LogWindow() {
@@ -121,7 +125,7 @@ void LogWindow::Start() {
       old->deleteLater();
     }
   });
-  actions_->AddTo(w);
+  commands_->actions().AddTo(w);
   Form_Load();
   UpdateActions();
   w->show();
@@ -147,6 +151,8 @@ void LogWindow::Form_Load() {
 }
 
 bool LogWindow::analysing() const { return reading_ && reading_->FirstReadRunning(); }
+
+QWidget* LogWindow::commandWindow() const { return window_.data(); }
 
 int64_t LogWindow::BytesRead() const { return reading_ ? reading_->BytesRead() : 0; }
 
@@ -321,13 +327,8 @@ bool LogWindow::ShowsGames() const { return window_ && session_ && !analysing() 
 
 bool LogWindow::CanRestart() const { return window_ && window_->RestartButtonShown(); }
 
-bool LogWindow::CanStep(int64_t delta) const {
-  if (!ShowsGames()) return false;
-  return delta > 0 ? session_->CurrentGame() < session_->GameCount() : session_->CurrentGame() > 1;
-}
-
 void LogWindow::StepGames(int64_t delta) {
-  if (CanStep(delta)) GoToGame(session_->CurrentGame() + delta);
+  if (ShowsGames() && session_->CanStep(delta)) GoToGame(session_->CurrentGame() + delta);
 }
 
 void LogWindow::GoToGame(int64_t game) {
@@ -350,116 +351,7 @@ void LogWindow::OpenOrAsk(const QString& path) {
   emit restartRequested(path);
 }
 
-bool LogWindow::Acts(WindowActions::Id id) const {
-  using Id = WindowActions::Id;
-  switch (id) {
-    case Id::Open:
-      return CanOpen();
-    case Id::Next:
-    case Id::Last:
-    case Id::Forward10:
-      return CanStep(1);
-    case Id::Previous:
-    case Id::First:
-    case Id::Back10:
-      return CanStep(-1);
-    case Id::NextWithPlayers:
-      return ShowsGames() && session_->GameWithPlayers(1) != 0;
-    case Id::PreviousWithPlayers:
-      return ShowsGames() && session_->GameWithPlayers(-1) != 0;
-    case Id::GoTo:
-    case Id::CopyGame:
-      return ShowsGames();
-    case Id::CopyPicture:
-    case Id::Quit:
-      return window_ != nullptr;
-    case Id::Stop:
-      return analysing();
-    case Id::Restart:
-      return CanRestart();
-    case Id::Keys:
-      return true;
-  }
-  return false;
-}
-
-void LogWindow::Run(WindowActions::Id id) {
-  // The state may have changed since the actions were last updated (keys
-  // held faster than the window draws).
-  if (!Acts(id)) return;
-  using Id = WindowActions::Id;
-  switch (id) {
-    case Id::Open:
-      CmdOpenFile_Click();
-      break;
-    case Id::Next:
-      StepGames(1);
-      break;
-    case Id::Previous:
-      StepGames(-1);
-      break;
-    case Id::First:
-      GoToGame(1);
-      break;
-    case Id::Last:
-      GoToGame(session_->GameCount());
-      break;
-    case Id::Forward10:
-      StepGames(10);
-      break;
-    case Id::Back10:
-      StepGames(-10);
-      break;
-    case Id::NextWithPlayers:
-      GoToGame(session_->GameWithPlayers(1));
-      break;
-    case Id::PreviousWithPlayers:
-      GoToGame(session_->GameWithPlayers(-1));
-      break;
-    case Id::GoTo:
-      // The window may have gone, or been restarted, while the dialog was open.
-      if (const auto chosen = AskGameNumber(window_, session_->GameCount(), session_->CurrentGame());
-          chosen && ShowsGames()) {
-        GoToGame(*chosen);
-      }
-      break;
-    case Id::CopyGame:
-      QApplication::clipboard()->setMimeData(GameMimeData());
-      break;
-    case Id::CopyPicture:
-      QApplication::clipboard()->setMimeData(WindowPicture(window_));
-      break;
-    case Id::Stop:
-    case Id::Restart:
-      cmdRestart_Click();
-      break;
-    case Id::Keys:
-      ShowKeyList(window_, *actions_);
-      break;
-    case Id::Quit:
-      window_->close();
-      break;
-  }
-}
-
-void LogWindow::ConnectActions() {
-  for (int i = 0; i < WindowActions::kCount; ++i) {
-    const auto id = static_cast<WindowActions::Id>(i);
-    connect(actions_->action(id), &QAction::triggered, this, [this, id] { Run(id); });
-  }
-  connect(actions_->follow(), &QAction::toggled, this, [this](bool on) {
-    settings_.setFollow(on);
-    UpdateFollowing();
-  });
-  for (QAction* action : actions_->encodings()) {
-    connect(action, &QAction::triggered, this,
-            [this, action] { emit encodingChosen(static_cast<NameEncoding>(action->data().toInt())); });
-  }
-}
-
-void LogWindow::UpdateActions() {
-  actions_->Update([this](WindowActions::Id id) { return Acts(id); }, settings_.follow(), encoding_);
-}
+void LogWindow::UpdateActions() { commands_->Update(settings_.follow(), encoding_); }
 
 QMimeData* LogWindow::GameMimeData() {
   TallyCurrentGame();
@@ -468,10 +360,11 @@ QMimeData* LogWindow::GameMimeData() {
 
 QMenu* LogWindow::CreateContextMenu(QWidget* parent) {
   UpdateActions();
-  return actions_->CreateMenu(parent, settings_.recentLogs(), window_ && !analysing(), [this](const QString& path) {
-    // After the menu has handled its click.
-    QTimer::singleShot(0, this, [this, path] { OpenOrAsk(path); });
-  });
+  return commands_->actions().CreateMenu(parent, settings_.recentLogs(), window_ && !analysing(),
+                                         [this](const QString& path) {
+                                           // After the menu has handled its click.
+                                           QTimer::singleShot(0, this, [this, path] { OpenOrAsk(path); });
+                                         });
 }
 
 void LogWindow::ShowMenu(const QPoint& globalPos) {

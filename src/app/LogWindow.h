@@ -16,7 +16,7 @@
 
 #include "GamePresenter.h"
 #include "NameEncoding.h"
-#include "WindowActions.h"
+#include "WindowCommands.h"
 
 namespace fragtally {
 class LogFile;
@@ -28,7 +28,7 @@ class QMimeData;
 class Session;
 class Settings;
 
-class LogWindow : public QObject {
+class LogWindow : public QObject, public CommandTarget {
   Q_OBJECT
 
  public:
@@ -43,29 +43,30 @@ class LogWindow : public QObject {
 
   // Null once the window was closed during a read, or dropped.
   frmMain* window() const { return window_.data(); }
-  const Session& session() const { return *session_; }
-  bool analysing() const;
+  const Session& session() const override { return *session_; }
+  QWidget* commandWindow() const override;
+  bool analysing() const override;
   // How much of its log the first read read, so far or in all.
   int64_t BytesRead() const;
 
   void Form_Load();
-  void CmdOpenFile_Click();
+  void CmdOpenFile_Click() override;
   void cmdHraPred_Click();
   void cmdHraDalsi_Click();
-  void cmdRestart_Click();
+  void cmdRestart_Click() override;
   void OpenLog(const QString& path);
 
-  bool CanOpen() const;
-  bool ShowsGames() const;
-  bool CanRestart() const;
-  void StepGames(int64_t delta);  // stops at the first and the last game
-  void GoToGame(int64_t game);    // clamped to 1..GameCount
+  bool CanOpen() const override;
+  bool ShowsGames() const override;
+  bool CanRestart() const override;
+  void StepGames(int64_t delta) override;  // stops at the first and the last game
+  void GoToGame(int64_t game) override;    // clamped to 1..GameCount
   void SetEncoding(NameEncoding encoding);
   void UpdateFollowing();
 
   QMenu* CreateContextMenu(QWidget* parent);
-  QMimeData* GameMimeData();
-  const WindowActions& actions() const { return *actions_; }
+  QMimeData* GameMimeData() override;
+  const WindowActions& actions() const { return commands_->actions(); }
 
   void SetOpenedLogHookForTesting(std::function<void(fragtally::LogFile&)> hook) { openedLogHook_ = std::move(hook); }
 
@@ -76,11 +77,7 @@ class LogWindow : public QObject {
   void encodingChosen(NameEncoding encoding);
 
  private:
-  void ConnectActions();
   void UpdateActions();
-  bool Acts(WindowActions::Id id) const;
-  void Run(WindowActions::Id id);
-  bool CanStep(int64_t delta) const;
   void OpenOrAsk(const QString& path);
   void FirstReadDone();
   void ShowReadProblem();
@@ -97,7 +94,7 @@ class LogWindow : public QObject {
   // The session owns the reading and everything deferred for it.
   QPointer<Session> session_;
   LogReading* reading_ = nullptr;
-  std::unique_ptr<WindowActions> actions_;
+  WindowCommands* commands_;
   GamePresenter presenter_;
   QPointer<QMenu> menu_;
   bool showPending_ = false;

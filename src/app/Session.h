@@ -40,6 +40,8 @@ class Session : public QObject {
   // or the place does not change.
   bool SetCurrentGame(int64_t g);
   bool HasGames() const { return current_ >= 1; }
+  // Whether a game lies delta games away in that direction.
+  bool CanStep(int64_t delta) const { return HasGames() && (delta > 0 ? current_ < GameCount() : current_ > 1); }
   // The nearest game from the current one in direction (+1 or -1) that has
   // players, or 0.
   int64_t GameWithPlayers(int direction) const;

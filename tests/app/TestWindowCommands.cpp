@@ -62,6 +62,8 @@ class TestWindowCommands : public QObject, public test::ShellFixture {
   void escapeStopsAPass();
   void contextMenuListsTheCommands();
   void rightClickOnATextBoxOpensTheMenu();
+  void menuEntriesOpenALog_data();
+  void menuEntriesOpenALog();
   void encodingRedrawsAndIsKept();
   void recentLogsKeepTheLastEight();
   void dialogStartsInTheLastLogsFolder();
@@ -364,6 +366,41 @@ void TestWindowCommands::rightClickOnATextBoxOpensTheMenu() {
   QCOMPARE(shown->objectName(), QString("contextMenu"));
   QVERIFY(ActionNamed(shown, QStringLiteral("Next game")));
   shown->close();
+}
+
+void TestWindowCommands::menuEntriesOpenALog_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::newRow("open a log") << QString::fromUtf8("Open a log…");
+  QTest::newRow("recent logs") << QStringLiteral("Recent logs");
+}
+
+void TestWindowCommands::menuEntriesOpenALog() {
+  // Clicked as the user clicks them: the menu handles the click, and the
+  // log opened from it is read while the menu goes away.
+  QFETCH(QString, entry);
+  settings_->addRecentLog(bigLog_);
+  answer_ = bigLog_;
+  frmMain* w = shell_->window();
+  const QPoint at(400, 300);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &event);
+  QMenu* menu = nullptr;
+  QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+  QAction* action = ActionNamed(menu, entry);
+  QVERIFY(action && action->isEnabled());
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+  if (QMenu* recent = action->menu()) {
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->actions().size(), 1);
+    QTest::mouseClick(recent, Qt::LeftButton, Qt::NoModifier, recent->actionGeometry(recent->actions().at(0)).center());
+  }
+  QTRY_VERIFY(shell_->analysing() || shell_->session().HasGames());
+  QVERIFY(WaitForRead());
+  QCOMPARE(shell_->window(), w);
+  QTRY_COMPARE(w->lblSoubor->text(), QString("big.log"));
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/%1").arg(shell_->session().GameCount()));
+  QCOMPARE(dialog_.calls, entry == QStringLiteral("Recent logs") ? 0 : 1);
+  QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
 }
 
 void TestWindowCommands::encodingRedrawsAndIsKept() {
