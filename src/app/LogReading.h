@@ -1,19 +1,19 @@
 #pragma once
 
-// Reading a session's log for the window, without ever holding up the
-// window's event loop: the first read on a thread of its own (FirstRead),
-// then, while the log is followed, what it adds, a few milliseconds at a
-// time, and the kills left for later, a slice at a time between the
-// window's events. Every deferred step takes the session as its context,
-// so dropping the session ends them.
+// Drives the core's session over a window's log from the window's event
+// loop, without ever holding it up: one bounded step (Advance to a
+// deadline) at a time, the next queued behind the window's events while
+// there is work, and, while the log is followed and all of it is read, a
+// step whenever the file is seen to change (a watcher, and a timer for
+// network shares, which send no events). Owned by the session, as the
+// context of every step, so dropping the session ends them.
 
+#include <QDateTime>
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
-class FirstRead;
 class QFileSystemWatcher;
 class QTimer;
 class Session;
@@ -25,37 +25,49 @@ class LogReading : public QObject {
   explicit LogReading(Session& session);
   ~LogReading() override;
 
-  // Starts the first read of the session's opened log; tallyKills false
-  // leaves a plain log's kills to TallyGame and the background.
-  void Start(bool tallyKills);
-  bool FirstReadRunning() const { return firstRead_ != nullptr; }
-  // How much of its log the first read read, so far or in all.
-  int64_t BytesRead() const;
+  // Starts with the first read of the session's opened log, on the next
+  // turn of the event loop, so whatever is queued before (a restart, a
+  // close) comes first.
+  void Start();
+  // Stops the reading where it is; nothing more is read or tallied.
+  void Stop();
+  bool FirstReadRunning() const;
 
   // After the first read: whether to look for what the log adds. Turned
-  // off, the last line counts as it is.
+  // off, the last line counts as it is, at once.
   void SetFollowing(bool follow);
-  bool Following() const;
-  // Tallies the games that wait, a slice at a time between the window's
-  // events.
-  void TallyInBackground();
 
  signals:
-  void progressed(int64_t position);
+  void progressed(double fraction);
   void firstReadDone();
-  // Lines were added while following (or the last line was booked when
-  // following stopped); gamesBefore is the count of games before them.
+  // Lines were booked after the first read (following, or the last line
+  // when following stopped); gamesBefore is the count of games before them.
   void grown(int64_t gamesBefore);
+  // Game g's kills were counted in the background, or found uncountable.
+  void tallied(int64_t g);
   // Reading the followed log met a change or damage it cannot go on from.
   void failed();
 
  private:
-  void Poll();
-  void TallySlice();
+  // One bounded step, and the next one scheduled as the step says.
+  void Step();
+  void Watch(bool watch);
+  // What the file system says of the log: size and times. A change means
+  // the log may have something new for the games shown.
+  struct FileStamp {
+    int64_t size = -1;
+    QDateTime modified, changed;
+    bool operator==(const FileStamp&) const = default;
+  };
+  FileStamp FileState() const;
 
   Session& session_;
-  std::unique_ptr<FirstRead> firstRead_;
-  int64_t bytesRead_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool stepQueued_ = false;
+  bool bookLastLine_ = false;
+  bool changing_ = false;
+  FileStamp file_;
   std::unique_ptr<QFileSystemWatcher> watcher_;
   std::unique_ptr<QTimer> pollTimer_;
 };

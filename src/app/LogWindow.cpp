@@ -19,6 +19,7 @@
 #include "Funkce.h"
 #include "LogFile.h"
 #include "LogReading.h"
+#include "LogSession.h"
 #include "ReadProgress.h"
 #include "Session.h"
 #include "Settings.h"
@@ -93,9 +94,12 @@ LogWindow::~LogWindow() {
 void LogWindow::Start() {
   session_ = new Session(ProgramFolder(), VersionText(), this);
   reading_ = new LogReading(*session_);
-  connect(reading_, &LogReading::progressed, this, [this](int64_t position) {
-    if (window_ && session_->file())
-      window_->ShowProgress(ReadProgress(session_->file()->FileSize()).Percent(position));
+  connect(reading_, &LogReading::progressed, this, [this](double fraction) {
+    if (window_) window_->ShowProgress(ReadPercent(fraction));
+  });
+  connect(reading_, &LogReading::tallied, this, [this](int64_t g) {
+    // Counted in the background while the game is shown.
+    if (ShowsGames() && g == session_->CurrentGame()) Show();
   });
   connect(reading_, &LogReading::firstReadDone, this, &LogWindow::FirstReadDone);
   connect(reading_, &LogReading::grown, this, &LogWindow::Grown);
@@ -118,8 +122,7 @@ void LogWindow::Start() {
     // The window closes (and with the last window the program ends); a
     // read still running stops and shows nothing.
     if (!analysing()) return;
-    delete reading_;
-    reading_ = nullptr;
+    reading_->Stop();
     if (frmMain* old = window_) {
       window_ = nullptr;
       old->deleteLater();
@@ -132,12 +135,8 @@ void LogWindow::Start() {
 }
 
 void LogWindow::Drop() {
-  // The read stops first: it fills the session's tables.
-  if (session_) {
-    session_->deleteLater();
-    delete reading_;
-    reading_ = nullptr;
-  }
+  if (reading_) reading_->Stop();
+  if (session_) session_->deleteLater();
   if (frmMain* old = window_) {
     window_ = nullptr;
     old->hide();
@@ -154,7 +153,7 @@ bool LogWindow::analysing() const { return reading_ && reading_->FirstReadRunnin
 
 QWidget* LogWindow::commandWindow() const { return window_.data(); }
 
-int64_t LogWindow::BytesRead() const { return reading_ ? reading_->BytesRead() : 0; }
+int64_t LogWindow::BytesRead() const { return session_ ? session_->BytesRead() : 0; }
 
 void LogWindow::CmdOpenFile_Click() {
   if (!CanOpen()) return;
@@ -180,48 +179,26 @@ void LogWindow::OpenLog(const QString& chosen) {
   if (!w || !session_ || analysing() || chosen.isEmpty() || !w->OpenButtonShown()) return;
   // Always a file: "-" is one named so, not standard input.
   const QString path = QFileInfo(chosen).absoluteFilePath();
-  auto file = std::make_unique<fragtally::LogFile>();
-  std::string reason;
+  QString reason;
   const bool special = SpecialFile(path);
-  if (special) reason = "not a regular file (a pipe or a device)";
-  if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
-    ShowCannotRead(w, path, QString::fromLocal8Bit(reason));
+  if (special) reason = QStringLiteral("not a regular file (a pipe or a device)");
+  if (special || !session_->Open(path, settings_.follow(),
+                                 FindLevelshotFolders(QString::fromStdString(session_->AppPath())), reason)) {
+    ShowCannotRead(w, path, reason);
     return;
   }
-  if (openedLogHook_) openedLogHook_(*file);
-  const bool plain = file->IsRegularFile();
-  session_->SetLog(path, std::move(file), FindLevelshotFolders(QString::fromStdString(session_->AppPath())));
+  if (openedLogHook_) openedLogHook_(session_->log()->FileForTesting(0));
   settings_.setLastFolder(QFileInfo(path).absolutePath());
-
-  // A plain file can be read again, so its kills are tallied game by game
-  // as they are shown; a compressed one only with the pass.
-  if (plain) {
-    auto late = std::make_unique<LateTallies>();
-    if (late->Open(path)) session_->SetLateTallies(std::move(late));
-  }
   w->ShowAnalysing();
-  w->ShowProgress(ReadProgress(session_->file()->FileSize()).Percent(0));
-  reading_->Start(session_->lateTallies() == nullptr);
+  w->ShowProgress(ReadPercent(0.0));
+  reading_->Start();
   UpdateActions();
 }
 
 void LogWindow::FirstReadDone() {
   Session& session = *session_;
   const QString path = QString::fromStdString(session.LogPath());
-  if (LateTallies* late = session.lateTallies()) {
-    // The last game may go on as the log grows: it is tallied now, and what
-    // is read from here on is tallied as it comes. Should the last game
-    // fail, it says so when it is shown.
-    fragtally::LogAnalyzer::Position where = session.pass()->Where();
-    late->Start(session.MutableTables(), session.BookedBytes());
-    session.SetPass(std::make_unique<fragtally::LogAnalyzer>(session.MutableTables(), fragtally::AnalyzerOptions{},
-                                                             std::move(where)));
-  }
-  fragtally::LogFile& file = *session.file();
-  const bool complete = file.state() == fragtally::LogFile::State::End;
-  // A log that is followed may be in the middle of writing its last line,
-  // which waits for its line feed; otherwise the last line counts as it is.
-  if (!complete || !settings_.follow() || !file.IsRegularFile()) session.FinishPass();
+  const bool complete = !session.log()->Problem();
   UpdateActions();
   if (session.GameCount() <= 0) {
     // Back to the start window, ready for another file.
@@ -236,7 +213,6 @@ void LogWindow::FirstReadDone() {
   settings_.addRecentLog(path);
   session.SetCurrentGame(1);
   Show();
-  if (session.lateTallies()) reading_->TallyInBackground();
   if (!complete) {
     ShowReadProblem();
     return;
@@ -245,10 +221,10 @@ void LogWindow::FirstReadDone() {
 }
 
 void LogWindow::ShowReadProblem() {
-  if (!session_ || !session_->file() || !window_) return;
-  const fragtally::LogFile& file = *session_->file();
+  if (!session_ || !session_->log() || !session_->log()->Problem() || !window_) return;
+  const fragtally::ReadProblem& problem = *session_->log()->Problem();
   ::ShowReadProblem(window_, QString::fromStdString(session_->LogPath()),
-                    file.state() == fragtally::LogFile::State::Changed, QString::fromLocal8Bit(file.Problem().c_str()),
+                    problem.kind == fragtally::ReadProblem::Kind::Changed, QString::fromLocal8Bit(problem.text.c_str()),
                     session_->GameCount() > 0);
 }
 

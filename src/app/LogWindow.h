@@ -93,7 +93,7 @@ class LogWindow : public QObject, public CommandTarget {
   QPointer<frmMain> window_;
   // The session owns the reading and everything deferred for it.
   QPointer<Session> session_;
-  LogReading* reading_ = nullptr;
+  QPointer<LogReading> reading_;
   WindowCommands* commands_;
   GamePresenter presenter_;
   QPointer<QMenu> menu_;

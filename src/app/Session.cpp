@@ -1,6 +1,9 @@
 #include "Session.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include "LogFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,15 +12,45 @@ Session::Session(std::string appPath, std::string versionText, QObject* parent)
     : QObject(parent), appPath_(std::move(appPath)), versionText_(std::move(versionText)) {}
 
 Session::~Session() {
-  // Work deferred for the session (a read on its thread among it) uses the
-  // tables and the file: it goes before they do.
+  // Work deferred for the session uses the core's session: it goes first.
   const QObjectList deferred = children();
   qDeleteAll(deferred);
 }
 
+bool Session::Open(const QString& path, bool follow, QStringList levelshotFolders, QString& reason) {
+  if (log_) return false;
+  const std::string file = QFile::encodeName(path).toStdString();
+  auto log = std::make_unique<fragtally::LogSession>(
+      fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late, .follow = follow});
+  if (const fragtally::Expected<void> opened = log->Open({file}); !opened) {
+    // The core says "cannot read 'PATH': REASON"; the window names the path
+    // on a line of its own.
+    std::string why = opened.error();
+    const std::string prefix = "cannot read '" + file + "': ";
+    if (why.starts_with(prefix)) why.erase(0, prefix.size());
+    reason = QString::fromLocal8Bit(why.c_str());
+    return false;
+  }
+  // The first read takes the log as it is: a file that shrinks meanwhile
+  // has changed, a gzip stream cut short is damaged. The file is followed
+  // from its end on (see LogReading), as the session still is.
+  log->FileForTesting(0).SetFollowing(false);
+  log_ = std::move(log);
+  logPath_ = path.toStdString();
+  logFileName_ = QFileInfo(path).fileName();
+  logSize_ = QFileInfo(path).size();
+  levelshotFolders_ = std::move(levelshotFolders);
+  return true;
+}
+
+const fragtally::GameTables& Session::tables() const {
+  static const fragtally::GameTables kNoLog;
+  return log_ ? log_->Tables(0) : kNoLog;
+}
+
 bool Session::SetCurrentGame(int64_t g) {
-  if (tables_.GameCount < 1) return false;
-  const int64_t target = std::clamp<int64_t>(g, 1, tables_.GameCount);
+  if (GameCount() < 1) return false;
+  const int64_t target = std::clamp<int64_t>(g, 1, GameCount());
   if (target == current_) return false;
   current_ = target;
   return true;
@@ -25,29 +58,13 @@ bool Session::SetCurrentGame(int64_t g) {
 
 int64_t Session::GameWithPlayers(int direction) const {
   const int step = direction > 0 ? 1 : -1;
-  for (int64_t g = current_ + step; g >= 1 && g <= tables_.GameCount; g += step) {
-    if (tables_.game(g).PlayerCount() > 0) return g;
+  const fragtally::GameTables& games = tables();
+  for (int64_t g = current_ + step; g >= 1 && g <= GameCount(); g += step) {
+    if (games.game(g).PlayerCount() > 0) return g;
   }
   return 0;
 }
 
-void Session::SetLog(const QString& path, std::unique_ptr<fragtally::LogFile> file, QStringList levelshotFolders) {
-  logPath_ = path.toStdString();
-  logFileName_ = QFileInfo(path).fileName();
-  file_ = std::move(file);
-  levelshotFolders_ = std::move(levelshotFolders);
+int64_t Session::BytesRead() const {
+  return log_ ? static_cast<int64_t>(log_->Fraction() * static_cast<double>(logSize_)) : 0;
 }
-
-void Session::FinishPass() {
-  if (!pass_ || finished_) return;
-  pass_->Finish();
-  finished_ = true;
-}
-
-int64_t Session::BookedBytes() const {
-  if (!pass_) return 0;
-  const fragtally::LogAnalyzer::Position where = pass_->Where();
-  return where.bytesFed - static_cast<int64_t>(where.unfinishedLine.size());
-}
-
-bool Session::TallyGame(int64_t g) { return !lateTallies_ || lateTallies_->Tally(tables_, g); }

@@ -304,20 +304,24 @@ void TestAppShell::progressDuringPass() {
   frmMain* w = shell_->window();
   QStringList seen;
   bool buttonsSwapped = true;
-  QTimer sampler;
-  connect(&sampler, &QTimer::timeout, this, [&] {
+  const auto sample = [&] {
     if (!shell_->analysing()) return;
     if (w->lblSouborL->text() != "ANALYZING:" || !Visible(w->lblSouborL) || !Visible(w->lblSoubor)) {
       seen.append("labels wrong: " + w->lblSouborL->text());
     }
     buttonsSwapped = buttonsSwapped && !Visible(w->cmdOpenFile) && Visible(w->cmdRestart);
     if (seen.isEmpty() || seen.last() != w->lblSoubor->text()) seen.append(w->lblSoubor->text());
-  });
+  };
+  QTimer sampler;
+  connect(&sampler, &QTimer::timeout, this, sample);
   sampler.start(0);
-  OpenThroughDialog(bigLog_);
+  answer_ = bigLog_;
+  QTest::mouseClick(w->cmdOpenFile, Qt::LeftButton);
+  sample();  // as the read starts
+  QVERIFY(WaitForRead());
   sampler.stop();
 
-  // A fast build may finish the pass within the first 16 ms.
+  // A fast build may finish the read within its first step.
   QVERIFY(!seen.isEmpty());
   QCOMPARE(seen.first(), QString("00%"));
   QVERIFY(buttonsSwapped);

@@ -191,9 +191,10 @@ void TestFollow::killsOfARewrittenLog_data() {
   QTest::addColumn<QString>("change");
   QTest::addColumn<bool>("waitForTallies");
   QTest::addColumn<bool>("killsCounted");
-  // A game's kills are counted from its lines when it is shown, or soon
-  // after the first game is shown, from the file opened with the log.
-  QTest::newRow("rewritten in place at once") << "rewrite" << false << false;
+  // A game's kills are counted from its lines when it is shown, or in the
+  // background once the first read is over, from the file opened with the
+  // log, and only while its lines are those the first read booked.
+  QTest::newRow("rewritten in place as the first read ends") << "rewrite at the end" << false << false;
   QTest::newRow("replaced at once") << "replace" << false << true;
   QTest::newRow("rewritten in place a little later") << "rewrite" << true << true;
 }
@@ -203,14 +204,28 @@ void TestFollow::killsOfARewrittenLog() {
   QFETCH(bool, waitForTallies);
   QFETCH(bool, killsCounted);
   settings_->setFollow(false);
-  const QString path =
-      Write("server.log", test::Game("mp_a", 3, 4) + test::Game("mp_b", 4, 6) + test::Game("mp_c", 2, 1));
+  const std::string log = test::Game("mp_a", 3, 4) + test::Game("mp_b", 4, 6) + test::Game("mp_c", 2, 1);
+  const QString path = Write("server.log", log);
+  if (change == "rewrite at the end") {
+    // Before any game is tallied: game 2's map name changes in place, at
+    // the same size, right after the read that met the end of the file.
+    const qint64 at = QByteArray::fromStdString(log).indexOf("mp_b");
+    QVERIFY(at > 0);
+    shell_->SetOpenedLogHookForTesting([path, at, size = static_cast<int64_t>(log.size())](fragtally::LogFile& file) {
+      file.SetAfterReadHookForTesting([path, at, size, &file, done = false]() mutable {
+        if (done || file.FilePosition() < size) return;
+        done = true;
+        QFile same(path);
+        QVERIFY(same.open(QIODevice::ReadWrite) && same.seek(at) && same.write("mp_q") == 4);
+      });
+    });
+  }
   Open(path);
   if (waitForTallies) QTRY_COMPARE(shell_->session().WaitingTallies(), 0);
   const std::string other = test::Game("mp_x", 2) + test::Game("mp_y", 2) + test::Game("mp_z", 2);
   if (change == "rewrite") {
     QVERIFY(test::WriteFile(path, other));
-  } else {
+  } else if (change == "replace") {
     const QString fresh = Write("fresh.log", other);
     QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
   }
@@ -226,7 +241,9 @@ void TestFollow::killsOfARewrittenLog() {
     int kills = 0;
     for (int s = 1; s <= 4; ++s) kills += w->txtKills(s)->text().toInt();
     QCOMPARE(kills, 6);
-    QTest::qWait(100);
+    // The message would be decided as the game is tallied, and queued.
+    QVERIFY(!shell_->session().toldUntallied());
+    QCoreApplication::processEvents();
     QCOMPARE(answer.answered(), 0);
   } else {
     QTRY_COMPARE(answer.answered(), 1);
