@@ -3,9 +3,12 @@
 #include "GameClipboard.h"
 #include "Session.h"
 
-const fragtally::GameResults& GamePresenter::Results(Session& session) {
+const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   const int64_t g = session.CurrentGame();
-  if (game_ != g) {
+  // A game tallied since its results were computed has other counts.
+  const bool tallied = session.tables().game(g).KillsTallied;
+  if (game_ != g || tallied_ != tallied) {
+    tallied_ = tallied;
     results_ =
         fragtally::ComputeGameResults(session.tables(), g, session.logFileName().toStdString(), DecimalSeparator());
     game_ = g;

@@ -19,8 +19,8 @@ class Session;
 class GamePresenter {
  public:
   // The results of the session's current game; computed again only after
-  // Invalidate or for another game.
-  const fragtally::GameResults& Results(Session& session);
+  // Invalidate, for another game, or once the game's kills are tallied.
+  const fragtally::GameResults& Results(const Session& session);
   // The tables changed (lines read, kills tallied).
   void Invalidate() { game_.reset(); }
 
@@ -31,5 +31,6 @@ class GamePresenter {
 
  private:
   std::optional<int64_t> game_;
+  bool tallied_ = false;
   fragtally::GameResults results_;
 };

@@ -27,7 +27,6 @@ void LogReading::Start() {
   fragtally::LogSession* log = session_.log();
   if (!log || started_) return;
   started_ = true;
-  log->onGameTallied = [this](int64_t g) { emit tallied(g); };
   stepQueued_ = true;
   QTimer::singleShot(0, this, &LogReading::Step);
 }

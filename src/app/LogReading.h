@@ -43,8 +43,6 @@ class LogReading : public QObject {
   // Lines were booked after the first read (following, or the last line
   // when following stopped); gamesBefore is the count of games before them.
   void grown(int64_t gamesBefore);
-  // Game g's kills were counted in the background, or found uncountable.
-  void tallied(int64_t g);
   // Reading the followed log met a change or damage it cannot go on from.
   void failed();
 

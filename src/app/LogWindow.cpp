@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "Funkce.h"
+#include "Levelshots.h"
 #include "LogFile.h"
 #include "LogReading.h"
 #include "LogSession.h"
@@ -34,21 +35,6 @@ namespace {
 
 const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
-
-// Where map pictures are looked for, in this order: the user's own folder,
-// which needs no rights over the program's folder, then the folder beside
-// the program. Only those that exist count; an entry of that name counts as
-// the program's folder always has.
-QStringList FindLevelshotFolders(const QString& appPath) {
-  const QString user =
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fragtally/levelshots");
-  QStringList found;
-  for (const QString& folder : {user, appPath + QStringLiteral("/levelshots")}) {
-    const QFileInfo entry(folder);
-    if (entry.exists() || entry.isSymLink()) found.append(folder);
-  }
-  return found;
-}
 
 // A pipe or a device could keep the window waiting on an open or a read
 // that never ends. The type is asked of what is opened, without waiting
@@ -96,10 +82,6 @@ void LogWindow::Start() {
   reading_ = new LogReading(*session_);
   connect(reading_, &LogReading::progressed, this, [this](double fraction) {
     if (window_) window_->ShowProgress(ReadPercent(fraction));
-  });
-  connect(reading_, &LogReading::tallied, this, [this](int64_t g) {
-    // Counted in the background while the game is shown.
-    if (ShowsGames() && g == session_->CurrentGame()) Show();
   });
   connect(reading_, &LogReading::firstReadDone, this, &LogWindow::FirstReadDone);
   connect(reading_, &LogReading::grown, this, &LogWindow::Grown);
@@ -182,8 +164,9 @@ void LogWindow::OpenLog(const QString& chosen) {
   QString reason;
   const bool special = SpecialFile(path);
   if (special) reason = QStringLiteral("not a regular file (a pipe or a device)");
-  if (special || !session_->Open(path, settings_.follow(),
-                                 FindLevelshotFolders(QString::fromStdString(session_->AppPath())), reason)) {
+  const QStringList levelshots = LevelshotFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                                  QString::fromStdString(session_->AppPath()));
+  if (special || !session_->Open(path, settings_.follow(), levelshots, reason)) {
     ShowCannotRead(w, path, reason);
     return;
   }
@@ -286,7 +269,7 @@ void LogWindow::TellUntallied(int64_t game) {
 void LogWindow::cmdHraPred_Click() {
   // The button shows only where a game comes before; a click that raced
   // past that goes nowhere.
-  if (ShowsGames() && session_->CurrentGame() > 1 && session_->SetCurrentGame(session_->CurrentGame() - 1)) Show();
+  if (ShowsGames() && session_->SetCurrentGame(session_->CurrentGame() - 1)) Show();
 }
 
 void LogWindow::cmdHraDalsi_Click() {
