@@ -16,11 +16,12 @@ void AppShell::Start() {
   window->SetOpenedLogHookForTesting(openedLogHook_);
   connect(window, &LogWindow::gameShown, this, &AppShell::gameShown);
   connect(window, &LogWindow::restartRequested, this, &AppShell::Restart);
+  connect(window, &LogWindow::dropRequested, this, &AppShell::Drop);
   connect(window, &LogWindow::encodingChosen, this, &AppShell::SetEncoding);
   window->Start();
 }
 
-void AppShell::Restart(const QString& thenOpen) {
+void AppShell::Drop() {
   // The old window's click handler may still be on the stack: it is only
   // hidden here and deleted once control is back in the event loop.
   if (LogWindow* old = current_) {
@@ -28,6 +29,10 @@ void AppShell::Restart(const QString& thenOpen) {
     current_ = nullptr;
     old->Drop();
   }
+}
+
+void AppShell::Restart(const QString& thenOpen) {
+  Drop();
   Start();
   if (!thenOpen.isEmpty()) current_->OpenLog(thenOpen);
 }

@@ -38,23 +38,36 @@ class AppShell : public QObject {
   // Creates the main window, runs Form_Load and shows it.
   void Start();
   // The current main window; null before Start and after the window was
-  // closed during an analysis.
+  // closed during an analysis, which drops it with its session.
   frmMain* window() const { return current_ ? current_->window() : nullptr; }
   LogWindow* current() const { return current_; }
   bool analysing() const { return current_ && current_->analysing(); }
+  // Only while there is a window.
   const Session& session() const { return current_->session(); }
   // How much of its log the last read read before it ended or was stopped.
   int64_t bytesReadByLastPass() const;
 
-  void CmdOpenFile_Click() { current_->CmdOpenFile_Click(); }
-  void cmdHraPred_Click() { current_->cmdHraPred_Click(); }
-  void cmdHraDalsi_Click() { current_->cmdHraDalsi_Click(); }
-  void cmdRestart_Click() { current_->cmdRestart_Click(); }
+  void CmdOpenFile_Click() {
+    if (current_) current_->CmdOpenFile_Click();
+  }
+  void cmdHraPred_Click() {
+    if (current_) current_->cmdHraPred_Click();
+  }
+  void cmdHraDalsi_Click() {
+    if (current_) current_->cmdHraDalsi_Click();
+  }
+  void cmdRestart_Click() {
+    if (current_) current_->cmdRestart_Click();
+  }
   // Reads and analyses the log at path and shows its game 1, as after the
   // dialog; the command line, a dropped file and the recent logs take this
   // way.
-  void OpenLog(const QString& path) { current_->OpenLog(path); }
-  void GoToGame(int64_t game) { current_->GoToGame(game); }
+  void OpenLog(const QString& path) {
+    if (current_) current_->OpenLog(path);
+  }
+  void GoToGame(int64_t game) {
+    if (current_) current_->GoToGame(game);
+  }
 
   // The encoding names are decoded with. For this run only: the command
   // line's choice, not saved. SetEncoding is the menu's: saved, and the game
@@ -78,6 +91,7 @@ class AppShell : public QObject {
 
  private:
   void Restart(const QString& thenOpen);
+  void Drop();
 
   std::unique_ptr<Settings> ownSettings_;
   Settings* settings_;

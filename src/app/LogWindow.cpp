@@ -102,13 +102,8 @@ void LogWindow::Start() {
   connect(input, &WindowInput::fileDropped, this, &LogWindow::OpenOrAsk);
   connect(input, &WindowInput::closing, this, [this] {
     // The window closes (and with the last window the program ends); a
-    // read still running stops and shows nothing.
-    if (!analysing()) return;
-    reading_->Stop();
-    if (frmMain* old = window_) {
-      window_ = nullptr;
-      old->deleteLater();
-    }
+    // read still running is dropped with the session and shows nothing.
+    if (analysing()) emit dropRequested();
   });
   commands_->actions().AddTo(w);
   Form_Load();

@@ -74,6 +74,8 @@ class LogWindow : public QObject, public CommandTarget {
   void gameShown(int64_t game);
   // Start over with a fresh window, and then open thenOpen unless empty.
   void restartRequested(const QString& thenOpen);
+  // The window was closed during its first read: drop it, with no other.
+  void dropRequested();
   void encodingChosen(NameEncoding encoding);
 
  private:
