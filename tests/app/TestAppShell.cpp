@@ -237,6 +237,14 @@ void TestAppShell::steppingThroughGames() {
     QTest::mouseClick(w->cmdHraPred, Qt::LeftButton);
     expectGame(g);
   }
+  // A click that comes after its button was hidden (queued before the
+  // display hid it) goes nowhere: no game 0, no game 5.
+  shell_->cmdHraPred_Click();
+  expectGame(1);
+  shell_->GoToGame(4);
+  QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 4/4"));
+  shell_->cmdHraDalsi_Click();
+  expectGame(4);
 }
 
 void TestAppShell::logsWithoutGames_data() {
