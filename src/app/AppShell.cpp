@@ -50,21 +50,6 @@ QString DroppedFile(const QMimeData* mime) {
   return urls.first().toLocalFile();
 }
 
-// Where map pictures are looked for, in this order: the user's own folder,
-// which needs no rights over the program's folder, then the folder beside
-// the program. Only those that exist count; an entry of that name counts as
-// the program's folder always has.
-QStringList FindLevelshotFolders(const QString& appPath) {
-  const QString user =
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fragtally/levelshots");
-  QStringList found;
-  for (const QString& folder : {user, appPath + QStringLiteral("/levelshots")}) {
-    const QFileInfo entry(folder);
-    if (entry.exists() || entry.isSymLink()) found.append(folder);
-  }
-  return found;
-}
-
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
@@ -168,7 +153,8 @@ void AppShell::OpenLog(const QString& chosen) {
   session.logFileName = QFileInfo(path).fileName();
   settings_->setLastFolder(QFileInfo(path).absolutePath());
 
-  session.levelshotFolders = FindLevelshotFolders(QString::fromStdString(session.AppPath));
+  session.levelshotFolders = LevelshotFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                              QString::fromStdString(session.AppPath));
   session.LevelshotsFound = !session.levelshotFolders.isEmpty();
 
   // A plain file can be read again, so its kills are tallied game by game

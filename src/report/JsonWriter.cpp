@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OrderedPipeline.h"
+#include "Utf8.h"
 #include "Writers.h"
 
 namespace fragtally::report {
@@ -229,7 +230,7 @@ class GameJsonText {
   // gives): quote, backslash and control characters escaped, the rest as
   // it is. Anything else is left to the library.
   void String(std::string_view utf8) {
-    if (!ValidUtf8(utf8)) {
+    if (!IsValidUtf8(utf8)) {
       out_ += Dump(Json(std::string(utf8)));
       return;
     }
@@ -271,43 +272,6 @@ class GameJsonText {
     }
     out_.append(utf8.data() + plain, utf8.size() - plain);
     out_ += '"';
-  }
-
-  static bool ValidUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      if (c < 0x80) {
-        ++i;
-        continue;
-      }
-      size_t length = 0;
-      uint32_t code = 0;
-      if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        code = c & 0x1Fu;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        code = c & 0x0Fu;
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        code = c & 0x07u;
-      } else {
-        return false;
-      }
-      if (i + length > text.size()) return false;
-      for (size_t k = 1; k < length; ++k) {
-        const auto d = static_cast<unsigned char>(text[i + k]);
-        if ((d & 0xC0) != 0x80) return false;
-        code = (code << 6) | (d & 0x3Fu);
-      }
-      // Overlong forms, surrogates and code points past U+10FFFF.
-      if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-          (code >= 0xD800 && code <= 0xDFFF)) {
-        return false;
-      }
-      i += length;
-    }
-    return true;
   }
 
   std::string& out_;

@@ -1,16 +1,14 @@
 #pragma once
 
-// Map pictures for the site, found as the window finds them:
-// <folder>/<map name>.jpg, in the user's data folder first
-// ($XDG_DATA_HOME/fragtally/levelshots, by default
-// ~/.local/share/fragtally/levelshots), then in the levelshots folder
-// beside the window program.
+// Where the site finds map pictures: the window's folders (see
+// LevelshotFinder.h), with the window program's folder found from this
+// program's.
 
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "LevelshotFinder.h"
 
 namespace fragtally::report {
 
@@ -26,15 +24,7 @@ struct PicturePlaces {
 // The places of this process: its environment and /proc/self/exe.
 PicturePlaces PlacesOfThisProgram();
 
-// The levelshots folders that exist, in the order they are looked at.
+// The levelshots folders that exist, in the order the window looks at them.
 std::vector<std::filesystem::path> LevelshotFolders(const PicturePlaces& places);
-
-// The picture of a map (its name decoded to UTF-8), or none. A map name
-// comes from the log, so one that could reach outside a folder (a path
-// separator, "..", a NUL) has no picture. Map names are written in varying
-// case: when a folder lacks the exact name, a file there whose name differs
-// only in letter case is taken before the next folder is looked at.
-std::optional<std::filesystem::path> FindLevelshot(const std::vector<std::filesystem::path>& folders,
-                                                   std::string_view mapName);
 
 }  // namespace fragtally::report

@@ -1,9 +1,9 @@
 #include "Markup.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "TextLayout.h"
+#include "Utf8.h"
 
 namespace fragtally::report {
 
@@ -12,38 +12,8 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Length of the well-formed UTF-8 sequence at the start of s with its code
-// point, or 0 when the first byte starts none (overlong forms and
-// surrogates included).
-size_t NextCodePoint(std::string_view s, uint32_t& cp) {
-  const auto byte = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b0 = byte(0);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  size_t length;
-  uint32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, cp = b0 & 0x1Fu, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, cp = b0 & 0x0Fu, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, cp = b0 & 0x07u, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i) & 0x3Fu);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
 // Code points HTML forbids in a document even as references.
-bool ForbiddenInHtml(uint32_t cp) {
+bool ForbiddenInHtml(char32_t cp) {
   return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
@@ -61,7 +31,7 @@ std::string Html(std::string_view utf8) {
   out.reserve(text.size() + text.size() / 8);
   std::string_view rest = text;
   while (!rest.empty()) {
-    uint32_t cp = 0;
+    char32_t cp = 0;
     const size_t length = NextCodePoint(rest, cp);
     if (length == 0) {
       out += kReplacement;

@@ -29,6 +29,10 @@ enum Column {
 constexpr std::array<const char*, kColumns> kHeaders = {"Name",      "Games",      "Kills",           "Deaths",
                                                         "Score",     "K/D",        "Play time",       "F/min.",
                                                         "Headshots", "Team kills", "Favourite weapon"};
+// The name and the weapon are words; the rest are numbers.
+constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight, Align::kRight,
+                                                Align::kRight, Align::kRight, Align::kRight, Align::kRight,
+                                                Align::kRight, Align::kRight, Align::kLeft};
 
 class PlayersSink : public GameSink {
  public:
@@ -58,44 +62,17 @@ void WritePlayersText(std::ostream& out, const std::vector<PlayerTotals>& player
     out << "No players in log.\n";
     return;
   }
-  using Row = std::array<std::string, kColumns>;
-  std::vector<Row> rows;
-  rows.reserve(players.size());
-  std::array<size_t, kColumns> widths{};
-  for (size_t c = 0; c < kColumns; ++c) widths[c] = DisplayWidth(kHeaders[c]);
+  PaddedTable<kColumns> table(kAlign);
+  table.Reserve(players.size() + 1);
+  table.Add(HeaderRow(kHeaders));
   for (const PlayerTotals& p : players) {
     const TotalsTexts texts = TextsOf(p, separator);
-    Row row = {Printable(p.name),
-               std::to_string(p.games),
-               std::to_string(p.kills),
-               std::to_string(p.deaths),
-               texts.score,
-               texts.kills_per_death,
-               texts.play_time,
-               texts.fpm,
-               std::to_string(p.headshots),
-               std::to_string(p.team_kills),
-               Printable(texts.favourite_weapon)};
-    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-    rows.push_back(std::move(row));
+    table.Add({Printable(p.name), std::to_string(p.games), std::to_string(p.kills), std::to_string(p.deaths),
+               texts.score, texts.kills_per_death, texts.play_time, texts.fpm, std::to_string(p.headshots),
+               std::to_string(p.team_kills), Printable(texts.favourite_weapon)});
   }
-
   std::string text;
-  auto appendLine = [&](auto cell) {
-    for (size_t c = 0; c < kColumns; ++c) {
-      if (c > 0) text += "  ";
-      if (c == kName) {
-        PadRight(text, cell(c), widths[c]);
-      } else if (c == kWeapon) {
-        text += cell(c);  // no trailing blanks after the last column
-      } else {
-        PadLeft(text, cell(c), widths[c]);
-      }
-    }
-    text += '\n';
-  };
-  appendLine([](size_t c) { return std::string_view(kHeaders[c]); });
-  for (const Row& row : rows) appendLine([&row](size_t c) { return std::string_view(row[c]); });
+  table.AppendTo(text);
   out << text;
 }
 

@@ -16,7 +16,8 @@ namespace {
 enum Column { kName, kKills, kDeaths, kScore, kFpm, kTooltip, kColumns };
 constexpr std::array<const char*, kColumns> kHeaders = {" ID Name", "Kills",  "Deaths",
                                                         "Score",    "F/min.", "Joined ~ Left (Played)"};
-constexpr std::array<bool, kColumns> kRightAligned = {false, true, true, true, true, false};
+constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight,
+                                                Align::kRight, Align::kRight, Align::kLeft};
 
 using TableRow = std::array<std::string, kColumns>;
 
@@ -31,26 +32,10 @@ TableRow FromPlayer(const PlayerResult& p, const DecodeFunction& decode, char se
 }
 
 void AppendTable(std::string& text, const std::vector<TableRow>& rows) {
-  std::array<size_t, kColumns> widths{};
-  for (size_t c = 0; c < kColumns; ++c) widths[c] = DisplayWidth(kHeaders[c]);
-  for (const TableRow& row : rows)
-    for (size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
-
-  auto appendLine = [&](auto cell) {
-    for (size_t c = 0; c < kColumns; ++c) {
-      if (c > 0) text += "  ";
-      if (kRightAligned[c]) {
-        PadLeft(text, cell(c), widths[c]);
-      } else if (c + 1 < kColumns) {
-        PadRight(text, cell(c), widths[c]);
-      } else {
-        text += cell(c);  // no trailing blanks after the last column
-      }
-    }
-    text += '\n';
-  };
-  appendLine([](size_t c) { return std::string_view(kHeaders[c]); });
-  for (const TableRow& row : rows) appendLine([&row](size_t c) { return std::string_view(row[c]); });
+  PaddedTable<kColumns> table(kAlign);
+  table.Add(HeaderRow(kHeaders));
+  for (const TableRow& row : rows) table.Add(row);
+  table.AppendTo(text);
 }
 
 // Row a, column v: how often slot a killed slot v.

@@ -4,8 +4,12 @@
 // decoder: one column per code point (8-bit code pages hold no wide
 // characters).
 
+#include <algorithm>
+#include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fragtally::report {
 
@@ -60,6 +64,70 @@ inline void PadRight(std::string& out, std::string_view text, size_t width) {
 inline void PadLeft(std::string& out, std::string_view text, size_t width) {
   for (size_t w = DisplayWidth(text); w < width; ++w) out += ' ';
   out += text;
+}
+
+enum class Align { kLeft, kRight };
+
+// A table of text columns, each as wide as its widest cell, two blanks
+// apart. Left-aligned cells are padded on the right except in the last
+// column, which needs no blanks after it. Every row is kept until the
+// table is written, since a later row can widen a column.
+template <size_t N>
+class PaddedTable {
+ public:
+  using Row = std::array<std::string, N>;
+
+  // minWidths: the columns are at least that wide, however narrow their cells.
+  explicit PaddedTable(const std::array<Align, N>& align, const std::array<size_t, N>& minWidths = {})
+      : align_(align), widths_(minWidths) {}
+
+  void Reserve(size_t rows) { rows_.reserve(rows); }
+
+  void Add(Row row) {
+    for (size_t c = 0; c < N; ++c) widths_[c] = std::max(widths_[c], DisplayWidth(row[c]));
+    rows_.push_back(std::move(row));
+  }
+
+  void AppendTo(std::string& out) const {
+    for (const Row& row : rows_) AppendLine(out, row);
+  }
+
+  // Line by line, so that a long table is not held twice.
+  void WriteTo(std::ostream& out) const {
+    std::string line;
+    for (const Row& row : rows_) {
+      line.clear();
+      AppendLine(line, row);
+      out << line;
+    }
+  }
+
+ private:
+  void AppendLine(std::string& out, const Row& row) const {
+    for (size_t c = 0; c < N; ++c) {
+      if (c > 0) out += "  ";
+      if (align_[c] == Align::kRight) {
+        PadLeft(out, row[c], widths_[c]);
+      } else if (c + 1 < N) {
+        PadRight(out, row[c], widths_[c]);
+      } else {
+        out += row[c];
+      }
+    }
+    out += '\n';
+  }
+
+  std::array<Align, N> align_;
+  std::array<size_t, N> widths_;
+  std::vector<Row> rows_;
+};
+
+// A table's header row from its column titles.
+template <size_t N>
+std::array<std::string, N> HeaderRow(const std::array<const char*, N>& titles) {
+  std::array<std::string, N> row;
+  for (size_t c = 0; c < N; ++c) row[c] = titles[c];
+  return row;
 }
 
 }  // namespace fragtally::report

@@ -1,34 +1,27 @@
 #include "Levelshots.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
-namespace {
+#include <filesystem>
+#include <vector>
 
-QString FileIn(const QString& folder, const QString& wanted) {
-  const QFileInfo exact(folder + QLatin1Char('/') + wanted);
-  if (exact.isFile()) return exact.filePath();
-
-  const QDir dir(folder);
-  const QStringList files = dir.entryList(QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
-  for (const QString& name : files) {
-    if (name.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(name);
-  }
-  return {};
-}
-
-}  // namespace
+#include "LevelshotFinder.h"
 
 QString LevelshotFile(const QStringList& folders, const QString& mapName) {
-  if (mapName.isEmpty() || mapName.contains(QLatin1Char('/')) || mapName.contains(QLatin1Char('\\')) ||
-      mapName.contains(QLatin1String("..")) || mapName.contains(QChar(u'\0'))) {
-    return {};
+  std::vector<std::filesystem::path> paths;
+  paths.reserve(static_cast<size_t>(folders.size()));
+  for (const QString& folder : folders) paths.emplace_back(QFile::encodeName(folder).toStdString());
+  const std::optional<std::filesystem::path> file = fragtally::FindLevelshot(paths, mapName.toStdString());
+  return file ? QFile::decodeName(QByteArray::fromStdString(file->string())) : QString();
+}
+
+QStringList LevelshotFolders(const QString& userDataFolder, const QString& programFolder) {
+  QStringList found;
+  for (const std::filesystem::path& folder : fragtally::LevelshotFolders(
+           QFile::encodeName(userDataFolder).toStdString(), QFile::encodeName(programFolder).toStdString())) {
+    found.append(QFile::decodeName(QByteArray::fromStdString(folder.string())));
   }
-  const QString wanted = mapName + QStringLiteral(".jpg");
-  for (const QString& folder : folders) {
-    if (QString file = FileIn(folder, wanted); !file.isEmpty()) return file;
-  }
-  return {};
+  return found;
 }
 
 QPixmap LevelshotCache::Load(const QString& file) {

@@ -7,13 +7,15 @@
 #include <QString>
 #include <QStringList>
 
-// The picture file for a map, looked up in each folder in turn, or an empty
-// text when there is none. A map name comes from the log, so one that could
-// reach outside a levelshots folder (a path separator, "..", a NUL) has no
-// picture. Map names are written in varying case, so when a folder lacks
-// the exact name, a file there whose name differs only in case is taken
-// before the next folder is looked at.
+// The picture file for a map, looked up in each folder in turn by the rule
+// fragtally-report's site shares (FindLevelshot), or an empty text when
+// there is none.
 QString LevelshotFile(const QStringList& folders, const QString& mapName);
+
+// The levelshots folders the window looks in, by the rule the site shares
+// (fragtally::LevelshotFolders): in the user's data folder, as Qt's
+// standard paths give it, then in the program's folder.
+QStringList LevelshotFolders(const QString& userDataFolder, const QString& programFolder);
 
 // Decoded map pictures by file, so stepping through games that share a map
 // decodes each picture once. Pictures that cannot be decoded are not kept.

@@ -1,15 +1,18 @@
-// Escaping for the site and the CSV, and where the site finds map pictures.
+// Escaping for the site and the CSV, the plain-text tables, and where the
+// site finds map pictures.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "MapPictures.h"
 #include "Markup.h"
+#include "TextLayout.h"
 
 namespace fragtally::report {
 namespace {
@@ -65,6 +68,30 @@ TEST(Markup, UrlSegmentAndCsvField) {
       {"'single' ; <b> & \t", "'single' ; <b> & \t"},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
+}
+
+// Columns as wide as their widest cell (in characters, not bytes), two
+// blanks apart; a last column that leans left gets no padding.
+TEST(TextLayout, PaddedTableLinesUpColumns) {
+  PaddedTable<3> left({Align::kRight, Align::kLeft, Align::kLeft});
+  left.Add(HeaderRow<3>({"ID", "Name", "Weapon"}));
+  left.Add({"1", "Dvořák", "knife"});
+  left.Add({"10", "Al", ""});
+  std::string text;
+  left.AppendTo(text);
+  EXPECT_EQ(text,
+            "ID  Name    Weapon\n"
+            " 1  Dvořák  knife\n"
+            "10  Al      \n");
+
+  PaddedTable<2> right({Align::kLeft, Align::kRight});
+  right.Add({"mp_harbor", "6"});
+  right.Add({"ctf", "10"});
+  std::ostringstream out;
+  right.WriteTo(out);
+  EXPECT_EQ(out.str(),
+            "mp_harbor   6\n"
+            "ctf        10\n");
 }
 
 class Pictures : public testing::Test {
