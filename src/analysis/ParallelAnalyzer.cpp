@@ -1,7 +1,5 @@
 #include "ParallelAnalyzer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -13,20 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Crc32.h"
 #include "OrderedPipeline.h"
 
 namespace fragtally {
 
 namespace {
-
-uint32_t Crc(uint32_t crc, std::string_view bytes) {
-  return static_cast<uint32_t>(
-      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
-}
-
-uint32_t CombineCrc(uint32_t first, uint32_t second, int64_t secondBytes) {
-  return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
-}
 
 // The bytes of text before its first game-opening line.
 struct HeadBytes {
@@ -44,14 +34,14 @@ HeadBytes RecordGameBytes(GameTables& tables, std::string_view text) {
     return g <= tables.GameCount ? static_cast<size_t>(tables.game(g).StartOffset) : text.size();
   };
   head.count = static_cast<int64_t>(startOf(1));
-  head.crc = Crc(0, text.substr(0, startOf(1)));
+  head.crc = Crc32(0, text.substr(0, startOf(1)));
   for (int64_t g = 1; g <= tables.GameCount; ++g) {
     const size_t begin = startOf(g);
     const size_t end = startOf(g + 1);
     assert(begin <= end && end <= text.size());
     Game& game = tables.game(g);
     game.ByteCount = static_cast<int64_t>(end - begin);
-    game.BytesCrc = Crc(0, text.substr(begin, end - begin));
+    game.BytesCrc = Crc32(0, text.substr(begin, end - begin));
   }
   return head;
 }
@@ -114,7 +104,7 @@ class ChunkMerger {
     MergeHead(local.game(0), chunk.head);
     if (chunk.headBytes.count > 0) {
       Game& current = tables_.game(tables_.GameCount);
-      current.BytesCrc = CombineCrc(current.BytesCrc, chunk.headBytes.crc, chunk.headBytes.count);
+      current.BytesCrc = Crc32Combine(current.BytesCrc, chunk.headBytes.crc, chunk.headBytes.count);
       current.ByteCount += chunk.headBytes.count;
     }
     if (chunk.head.closed) EndCurrentGame();
