@@ -12,8 +12,11 @@
 namespace {
 
 // A step's work at most, so the window takes its events about 60 times a
-// second while a log is read.
-constexpr std::chrono::milliseconds kStep{16};
+// second while a log is read. After the first read a step only waits for
+// background tallies or reads what a followed log added: a short step keeps
+// the keys prompt.
+constexpr std::chrono::milliseconds kFirstReadStep{16};
+constexpr std::chrono::milliseconds kLaterStep{4};
 // A followed log is looked at this often even without a watcher's word.
 constexpr int kPollIntervalMs = 1000;
 
@@ -56,7 +59,8 @@ void LogReading::Step() {
   if (!log || stopped_) return;
   const bool firstRead = !log->FirstReadDone();
   const int64_t games = log->GameCount();
-  const fragtally::LogSession::Step step = log->Advance(fragtally::LogSession::Clock::now() + kStep);
+  const fragtally::LogSession::Step step =
+      log->Advance(fragtally::LogSession::Clock::now() + (firstRead ? kFirstReadStep : kLaterStep));
 
   if (firstRead) {
     if (log->FirstReadDone()) {
