@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnalyzeLog.h"
+#include "Crc32.h"
 #include "GameResults.h"
 #include "LineCutter.h"
 #include "LogGenerator.h"
@@ -101,7 +102,7 @@ void BM_Crc32(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
-BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Cutting lines alone, with each cutter this processor runs: what the pass
 // pays before it looks at a line.

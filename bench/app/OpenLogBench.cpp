@@ -1,6 +1,6 @@
 // The window program's timings:
 //  - opening a log, from the dialog's answer to game 1 shown (reading, the
-//    pass with its progress label and event processing, the view), next to
+//    pass with its progress label, the window's event loop, the view), next to
 //    the core alone on the same file: the pass the window runs (on every
 //    core, with kill tallies), and the one fragtally-report --list runs (on
 //    every core, no kill tallies);
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +67,14 @@ void CorePass(benchmark::State& state, const std::string& path, bool tallyKills)
   state.SetBytesProcessed(bytes);
 }
 
+// Runs the event loop until the log's read is over and game 1 is shown.
+void WaitForRead(AppShell& shell) {
+  QEventLoop loop;
+  const QMetaObject::Connection shown = QObject::connect(&shell, &AppShell::gameShown, &loop, &QEventLoop::quit);
+  if (shell.analysing()) loop.exec();
+  QObject::disconnect(shown);
+}
+
 std::unique_ptr<AppShell> OpenedShell(const QString& path) {
   SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
   auto shell = std::make_unique<AppShell>(&BenchSettings());
@@ -83,9 +92,10 @@ void WindowOpen(benchmark::State& state, const QString& path) {
     state.ResumeTiming();
 
     shell->CmdOpenFile_Click();
+    WaitForRead(*shell);
 
     state.PauseTiming();
-    if (shell->session().CurrentGame != 1) state.SkipWithError("game 1 not shown");
+    if (shell->session().CurrentGame() != 1) state.SkipWithError("game 1 not shown");
     shell.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
@@ -100,8 +110,9 @@ void WindowOpen(benchmark::State& state, const QString& path) {
 void HoldRightPaced(benchmark::State& state, const QString& path) {
   auto shell = OpenedShell(path);
   shell->CmdOpenFile_Click();
+  WaitForRead(*shell);
   frmMain* w = shell->window();
-  const int64_t games = shell->session().tables.GameCount;
+  const int64_t games = shell->session().GameCount();
   int64_t shown = 0;
   QObject::connect(shell.get(), &AppShell::gameShown, [&shown](int64_t) { ++shown; });
   QElapsedTimer clock;
@@ -119,7 +130,7 @@ void HoldRightPaced(benchmark::State& state, const QString& path) {
     }
     nanoseconds += clock.nsecsElapsed();
     state.PauseTiming();
-    if (shell->session().CurrentGame != games || shown != games - 1) state.SkipWithError("not every game shown");
+    if (shell->session().CurrentGame() != games || shown != games - 1) state.SkipWithError("not every game shown");
     state.ResumeTiming();
   }
   state.counters["games"] = static_cast<double>(games - 1);
@@ -133,8 +144,9 @@ void HoldRightPaced(benchmark::State& state, const QString& path) {
 void HoldRightBurst(benchmark::State& state, const QString& path) {
   auto shell = OpenedShell(path);
   shell->CmdOpenFile_Click();
+  WaitForRead(*shell);
   frmMain* w = shell->window();
-  const int64_t games = shell->session().tables.GameCount;
+  const int64_t games = shell->session().GameCount();
   int64_t shown = 0;
   QObject::connect(shell.get(), &AppShell::gameShown, [&shown](int64_t) { ++shown; });
   for (auto _ : state) {
@@ -146,7 +158,7 @@ void HoldRightBurst(benchmark::State& state, const QString& path) {
     for (int64_t g = 2; g <= games; ++g) QTest::keyPress(w, Qt::Key_Right);
     QCoreApplication::processEvents();
     state.PauseTiming();
-    if (shell->session().CurrentGame != games) state.SkipWithError("the last game not reached");
+    if (shell->session().CurrentGame() != games) state.SkipWithError("the last game not reached");
     state.counters["displays"] = static_cast<double>(shown);
     state.ResumeTiming();
   }

@@ -1,7 +1,6 @@
 #include "LogSession.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cassert>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Crc32.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
 
@@ -61,9 +61,7 @@ struct LogSession::TallyJob {
   std::unique_ptr<GameTables> Count() const {
     std::string text;
     if (start < 0 || bytes < 0 || !ReadAt(fd, start, text, static_cast<size_t>(bytes))) return nullptr;
-    const auto crcOfText = static_cast<uint32_t>(
-        crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<z_size_t>(text.size())));
-    if (crcOfText != crc) return nullptr;
+    if (Crc32(0, text) != crc) return nullptr;
     return CountGameKills(text);
   }
 };

@@ -120,8 +120,11 @@ class LogSession {
   // Does work until the deadline or until there is nothing left to do now:
   // reads, hands chunks to the workers and merges what they finished,
   // follows, applies tallies counted in the background. Callbacks are made
-  // from in here. A step may overrun the deadline by the time of one read
-  // (a few milliseconds); a pipe's read may wait for its writer.
+  // from in here. Every step makes progress, so a caller that is always
+  // late still gets its logs read; a step may overrun the deadline by the
+  // time of one read (a few milliseconds), and a pipe's read may wait for
+  // its writer. With nothing left to read, it waits for the background
+  // tallies, until the deadline at most.
   Step Advance(Clock::time_point deadline);
   // Advances with no deadline until the step is not Working: the whole log
   // read (or, following, all there is now).
@@ -129,7 +132,9 @@ class LogSession {
 
   // Asks the session to stop reading, from any thread (a signal handler's
   // flag, a cancel button): the next Advance() ends the read at what was
-  // read, books it, drops the tallies that wait, and returns Finished.
+  // read and books it; no further log is read. Tallies that wait are still
+  // counted, so Finished comes once they are applied. To drop everything at
+  // once, drop the session.
   void Stop() { stopRequested_.store(true, std::memory_order_relaxed); }
   bool StopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
@@ -145,6 +150,8 @@ class LogSession {
 
   // Following: see SessionOptions::follow. Turned off, the last line is
   // booked as it is, and the session finishes once it read what is there.
+  // Turned on after a plain log was read to its end, reading goes on from
+  // there (lines written later start after the last one booked).
   void SetFollowing(bool follow);
   bool Following() const { return options_.follow; }
 
@@ -167,8 +174,10 @@ class LogSession {
   int64_t WaitingTallies() const;
 
   // Game g's results, its kills tallied first if they wait: the one way an
-  // output gets a game. Without tallies, kills_tallied is false and every
-  // count of kills is missing (0), which the output must say.
+  // output gets a game. number is g, the game's number in the session; the
+  // texts count games within its log. Without tallies, kills_tallied is
+  // false and every count of kills is missing (0), which the output must
+  // say.
   GameResults Results(int64_t g, char decimalSeparator);
 
   // Lets go of games 1..g, which their caller will never look at again (a

@@ -1,7 +1,5 @@
 #include "ParallelAnalyzer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -14,20 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "Crc32.h"
 #include "OrderedPipeline.h"
 
 namespace fragtally {
 
 namespace {
-
-uint32_t Crc(uint32_t crc, std::string_view bytes) {
-  return static_cast<uint32_t>(
-      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
-}
-
-uint32_t CombineCrc(uint32_t first, uint32_t second, int64_t secondBytes) {
-  return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
-}
 
 // The bytes of text before its first game-opening line.
 struct HeadBytes {
@@ -60,7 +50,7 @@ HeadBytes RecordGameBytes(GameTables& tables, std::string_view text, int64_t fir
     const size_t from = TextAt(begin, skipped);
     const size_t to = TextAt(end, skipped);
     assert(from <= to && to <= text.size());
-    return Crc(0, text.substr(from, to - from));
+    return Crc32(0, text.substr(from, to - from));
   };
   HeadBytes head;
   head.count = startOf(first);
@@ -222,7 +212,7 @@ class ChunkMerger {
   }
 
   static void AddBytes(Game& game, uint32_t crc, int64_t count) {
-    game.BytesCrc = CombineCrc(game.BytesCrc, crc, count);
+    game.BytesCrc = Crc32Combine(game.BytesCrc, crc, count);
     game.ByteCount += count;
   }
 

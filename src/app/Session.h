@@ -1,49 +1,88 @@
 #pragma once
 
-// What the program shell knows about the one log a main window shows: the
-// log's tables, where the user is in them, and the state that used to live
-// beside the tables. A restart starts a fresh session with a fresh window.
+// The one log a main window shows: the core's session over it (reading,
+// following, late tallies), where the user is in its games, and the state
+// that used to live beside the tables. A restart drops the session with its
+// window and starts a fresh one; work deferred for a session (its reading
+// steps, messages) takes it as its context object, so it goes with it.
+//
+// Invariants: CurrentGame() is 0 until a log has games, and from then on
+// within 1..GameCount(); the count only grows while the log is followed.
+// The log is set once, by Open.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "GameResults.h"
 #include "GameTables.h"
-#include "LateTallies.h"
-#include "LogAnalyzer.h"
-#include "LogFile.h"
+#include "LogSession.h"
 
-struct Session {
-  fragtally::GameTables tables;
-  // The game shown, 1..GameCount once a log has been read.
-  int64_t CurrentGame = 0;
+class Session : public QObject {
+  Q_OBJECT
+
+ public:
+  Session(std::string appPath, std::string versionText, QObject* parent = nullptr);
+  ~Session() override;
+
+  // Opens the log at path for a window (kills tallied late, following as
+  // given); nothing is read yet. False with the reason when it cannot be.
+  bool Open(const QString& path, bool follow, QStringList levelshotFolders, QString& reason);
+  // Null until a log was opened.
+  fragtally::LogSession* log() const { return log_.get(); }
+
+  const fragtally::GameTables& tables() const;
+  int64_t GameCount() const { return log_ ? log_->GameCount() : 0; }
+
+  // The game shown, 1..GameCount once a log has been read; 0 before.
+  int64_t CurrentGame() const { return current_; }
+  // Moves to game g, kept within 1..GameCount; false when there is no game
+  // or the place does not change.
+  bool SetCurrentGame(int64_t g);
+  bool HasGames() const { return current_ >= 1; }
+  // Whether a game lies delta games away in that direction.
+  bool CanStep(int64_t delta) const { return HasGames() && (delta > 0 ? current_ < GameCount() : current_ > 1); }
+  // The nearest game from the current one in direction (+1 or -1) that has
+  // players, or 0.
+  int64_t GameWithPlayers(int direction) const;
+
+  // Tallies the kills of game g if they wait; false when they cannot be
+  // counted (its bytes changed after the first read).
+  bool TallyGame(int64_t g) { return !log_ || log_->Tally(g); }
+  int64_t WaitingTallies() const { return log_ ? log_->WaitingTallies() : 0; }
+  // Whether the user has been told that a game's kills could not be
+  // counted; true once, from the first call.
+  bool TellUntalliedOnce() { return !std::exchange(toldUntallied_, true); }
+  bool toldUntallied() const { return toldUntallied_; }
+  // How much of the log the first read read, so far or in all.
+  int64_t BytesRead() const;
+
   // The log as it was chosen; empty until then.
-  std::string LogPath;
+  const std::string& LogPath() const { return logPath_; }
   // The program's folder, without a trailing separator.
-  std::string AppPath;
+  const std::string& AppPath() const { return appPath_; }
   // "0.84" for version 0.8.0.4: major "." minor and the revision run together.
-  std::string VersionText;
-  // Whether a levelshots folder was found when the log was opened.
-  bool LevelshotsFound = false;
-  // Those folders, looked in in this order.
-  QStringList levelshotFolders;
+  const std::string& VersionText() const { return versionText_; }
   // The log's file name when it was opened: renaming the file later does
   // not change what the window calls it.
-  QString logFileName;
+  const QString& logFileName() const { return logFileName_; }
+  // The levelshots folders found when the log was opened, looked in in
+  // this order.
+  const QStringList& levelshotFolders() const { return levelshotFolders_; }
 
-  // The log being read and the pass over it; both stay while the window
-  // follows a log that grows.
-  std::unique_ptr<fragtally::LogFile> file;
-  std::unique_ptr<fragtally::LogAnalyzer> pass;
-  // The pass has booked an unterminated last line as a whole one.
-  bool finished = false;
-  // For a plain file: the kills of games read by the first pass, tallied
-  // when a game is first shown or copied. Null: every game was tallied as
-  // it was read.
-  std::unique_ptr<LateTallies> lateTallies;
-  // The user has been told that a game's kills could not be counted.
-  bool toldUntallied = false;
+ private:
+  std::unique_ptr<fragtally::LogSession> log_;
+  int64_t current_ = 0;
+  int64_t logSize_ = 0;
+  std::string logPath_;
+  std::string appPath_;
+  std::string versionText_;
+  QString logFileName_;
+  QStringList levelshotFolders_;
+  bool toldUntallied_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Captions.h"
@@ -45,8 +46,12 @@ char DecimalSeparator() {
 void frmMain::VysledkyHry(const ShownGame& shown) {
   static const fragtally::GameTables kNoLog;
   const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
-  const fragtally::GameResults results =
-      fragtally::ComputeGameResults(tables, shown.CurrentGame, shown.logFileName.toStdString(), DecimalSeparator());
+  std::optional<fragtally::GameResults> computed;
+  if (!shown.results) {
+    computed =
+        fragtally::ComputeGameResults(tables, shown.CurrentGame, shown.logFileName.toStdString(), DecimalSeparator());
+  }
+  const fragtally::GameResults& results = shown.results ? *shown.results : *computed;
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
   ShowHeader(results, shown, text);

@@ -43,6 +43,9 @@ struct ShownGame {
   // order; with none, the map picture is left as it is.
   QStringList levelshotFolders;
   NameEncoding encoding = NameEncoding::Windows1250;
+  // The game's results when the caller has them already; null: computed
+  // from the tables.
+  const fragtally::GameResults* results = nullptr;
 };
 
 // The user's decimal separator, as the results view writes decimals; a

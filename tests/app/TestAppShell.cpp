@@ -31,14 +31,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Fragtally by Dromlin (www.dromlin.example) ver. 0.84");
 
-// What the dialog double saw on its last call.
-struct DialogCall {
-  int calls = 0;
-  QPointer<QWidget> owner;
-  bool ownerIsFileDialogWindow = false;
-  QString title, folder, filter;
-};
-
 // Finds the first visible top-level widget of type T, waiting for it.
 template <typename T>
 T* WaitForTopLevel() {
@@ -58,7 +50,7 @@ using MessageBoxAnswer = test::Answer<QMessageBox>;
 
 }  // namespace
 
-class TestAppShell : public QObject {
+class TestAppShell : public QObject, public test::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -84,27 +76,12 @@ class TestAppShell : public QObject {
   void realLog();
 
  private:
-  QString Write(const QString& name, const std::string& text);
-  // Answers the next dialog with path, then clicks the open button.
-  void OpenThroughDialog(const QString& path);
+  void OpenThroughDialog(const QString& path) { Open(path); }
   bool Visible(QWidget* w) const { return w->isVisibleTo(shell_->window()); }
   void ExpectStartState(frmMain* w);
 
-  QTemporaryDir dir_;
   QString bigLog_;
-  std::unique_ptr<Settings> settings_;
-  std::unique_ptr<AppShell> shell_;
-  DialogCall dialog_;
-  QString answer_;
 };
-
-QString TestAppShell::Write(const QString& name, const std::string& text) {
-  const QString path = dir_.filePath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  return path;
-}
 
 void TestAppShell::initTestCase() {
   QVERIFY(dir_.isValid());
@@ -115,37 +92,9 @@ void TestAppShell::initTestCase() {
   QVERIFY(!bigLog_.isEmpty());
 }
 
-void TestAppShell::init() {
-  dialog_ = {};
-  answer_.clear();
-  SetOpenDialogForTesting([this](QWidget* owner, const QString& title, const QString& folder, const QString& filter) {
-    ++dialog_.calls;
-    dialog_.owner = owner;
-    dialog_.ownerIsFileDialogWindow = qobject_cast<frmFileDialog*>(owner) != nullptr && owner->isHidden();
-    dialog_.title = title;
-    dialog_.folder = folder;
-    dialog_.filter = filter;
-    return answer_;
-  });
-  // Each test starts as a first run, with settings of its own.
-  QFile::remove(dir_.filePath("settings.conf"));
-  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
-  shell_ = std::make_unique<AppShell>(settings_.get());
-  shell_->Start();
-  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
-}
+void TestAppShell::init() { QVERIFY(Init(std::nullopt)); }
 
-void TestAppShell::cleanup() {
-  shell_.reset();
-  settings_.reset();
-  SetOpenDialogForTesting({});
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestAppShell::OpenThroughDialog(const QString& path) {
-  answer_ = path;
-  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-}
+void TestAppShell::cleanup() { Cleanup(); }
 
 void TestAppShell::ExpectStartState(frmMain* w) {
   QVERIFY(w->isVisible());
@@ -156,8 +105,8 @@ void TestAppShell::ExpectStartState(frmMain* w) {
                           static_cast<QWidget*>(w->lblSouborL), static_cast<QWidget*>(w->lblHra)}) {
     QVERIFY2(!hidden->isVisibleTo(w), qPrintable(hidden->objectName()));
   }
-  QCOMPARE(shell_->session().tables.GameCount, 0);
-  QCOMPARE(shell_->session().LogPath, std::string());
+  QCOMPARE(shell_->session().GameCount(), 0);
+  QCOMPARE(shell_->session().LogPath(), std::string());
 }
 
 void TestAppShell::filterConversion_data() {
@@ -202,8 +151,8 @@ void TestAppShell::filterConversion() {
 void TestAppShell::startUp() {
   frmMain* w = shell_->window();
   ExpectStartState(w);
-  QCOMPARE(shell_->session().VersionText, std::string("0.84"));
-  const QString appPath = QString::fromStdString(shell_->session().AppPath);
+  QCOMPARE(shell_->session().VersionText(), std::string("0.84"));
+  const QString appPath = QString::fromStdString(shell_->session().AppPath());
   QCOMPARE(appPath, QCoreApplication::applicationDirPath());
   QVERIFY(!appPath.endsWith('/'));
   QVERIFY(!w->DefaultLevelshot.isNull());
@@ -254,7 +203,7 @@ void TestAppShell::cancelChangesNothing() {
   QVERIFY(dialog_.ownerIsFileDialogWindow);
   QVERIFY(dialog_.owner.isNull());  // destroyed after the dialog
   QCOMPARE(dialog_.title, QString("Open LOG file"));
-  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->session().AppPath));
+  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->session().AppPath()));
   QCOMPARE(dialog_.filter, QString("Server logs (*.log *.log.gz *.gz);;All files (*)"));
   ExpectStartState(shell_->window());
 
@@ -275,7 +224,7 @@ void TestAppShell::steppingThroughGames() {
 
   const char* maps[] = {"mp_a", "mp_b", "mp_c", "mp_d"};
   auto expectGame = [&](int g) {
-    QCOMPARE(shell_->session().CurrentGame, g);
+    QCOMPARE(shell_->session().CurrentGame(), g);
     QCOMPARE(w->lblHra->text(), QString("Games in log: %1/4").arg(g));
     QCOMPARE(w->lblGameInfoMapname->text(), QString(maps[g - 1]));
     QCOMPARE(w->lblPocHracu->text(), QString::number(g + 1));
@@ -291,6 +240,14 @@ void TestAppShell::steppingThroughGames() {
     QTest::mouseClick(w->cmdHraPred, Qt::LeftButton);
     expectGame(g);
   }
+  // A click that comes after its button was hidden (queued before the
+  // display hid it) goes nowhere: no game 0, no game 5.
+  shell_->cmdHraPred_Click();
+  expectGame(1);
+  shell_->GoToGame(4);
+  QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 4/4"));
+  shell_->cmdHraDalsi_Click();
+  expectGame(4);
 }
 
 void TestAppShell::logsWithoutGames_data() {
@@ -342,12 +299,12 @@ void TestAppShell::restartThenSecondLog() {
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
   ExpectStartState(w);
-  QCOMPARE(shell_->session().VersionText, std::string("0.84"));
-  QCOMPARE(QString::fromStdString(shell_->session().AppPath), QCoreApplication::applicationDirPath());
+  QCOMPARE(shell_->session().VersionText(), std::string("0.84"));
+  QCOMPARE(QString::fromStdString(shell_->session().AppPath()), QCoreApplication::applicationDirPath());
   QVERIFY(!w->DefaultLevelshot.isNull());
 
   OpenThroughDialog(Write("second.log", test::Game("mp_second", 2, 1)));
-  QCOMPARE(shell_->session().tables.GameCount, 1);
+  QCOMPARE(shell_->session().GameCount(), 1);
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/1"));
   QCOMPARE(w->lblSoubor->text(), QString("second.log"));
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_second"));
@@ -363,20 +320,24 @@ void TestAppShell::progressDuringPass() {
   frmMain* w = shell_->window();
   QStringList seen;
   bool buttonsSwapped = true;
-  QTimer sampler;
-  connect(&sampler, &QTimer::timeout, this, [&] {
+  const auto sample = [&] {
     if (!shell_->analysing()) return;
     if (w->lblSouborL->text() != "ANALYZING:" || !Visible(w->lblSouborL) || !Visible(w->lblSoubor)) {
       seen.append("labels wrong: " + w->lblSouborL->text());
     }
     buttonsSwapped = buttonsSwapped && !Visible(w->cmdOpenFile) && Visible(w->cmdRestart);
     if (seen.isEmpty() || seen.last() != w->lblSoubor->text()) seen.append(w->lblSoubor->text());
-  });
+  };
+  QTimer sampler;
+  connect(&sampler, &QTimer::timeout, this, sample);
   sampler.start(0);
-  OpenThroughDialog(bigLog_);
+  answer_ = bigLog_;
+  QTest::mouseClick(w->cmdOpenFile, Qt::LeftButton);
+  sample();  // as the read starts
+  QVERIFY(WaitForRead());
   sampler.stop();
 
-  // A fast build may finish the pass within the first 16 ms.
+  // A fast build may finish the read within its first step.
   QVERIFY(!seen.isEmpty());
   QCOMPARE(seen.first(), QString("00%"));
   QVERIFY(buttonsSwapped);
@@ -393,17 +354,23 @@ void TestAppShell::progressDuringPass() {
 
 void TestAppShell::restartDuringPass() {
   QPointer<frmMain> old = shell_->window();
-  // Lands in the pass's first look at the window's events.
-  QTimer::singleShot(0, old->cmdRestart, [&] { QTest::mouseClick(old->cmdRestart, Qt::LeftButton); });
+  bool kept = false, hidden = false, showedNothing = false;
+  // Comes before the read's first piece, which waits for the event loop.
+  QTimer::singleShot(0, old->cmdRestart, [&] {
+    QTest::mouseClick(old->cmdRestart, Qt::LeftButton);
+    // Deleted only once control is back in the event loop.
+    kept = !old.isNull();
+    hidden = kept && old->isHidden();
+    showedNothing = kept && !old->lblHra->isVisibleTo(old);  // the abandoned read shows nothing
+  });
   OpenThroughDialog(bigLog_);
 
   frmMain* w = shell_->window();
   QVERIFY(w != old);
-  // Deleted only once control is back in the event loop.
-  QVERIFY(old);
-  QVERIFY(old->isHidden());
+  QVERIFY(kept);
+  QVERIFY(hidden);
+  QVERIFY(showedNothing);
   QVERIFY(shell_->bytesReadByLastPass() < 1000);  // stopped at once, not at the end
-  QVERIFY(!old->lblHra->isVisibleTo(old));        // the abandoned pass shows nothing
   QTRY_VERIFY(old.isNull());
   QVERIFY(QTest::qWaitForWindowExposed(w));
   ExpectStartState(w);
@@ -414,15 +381,21 @@ void TestAppShell::restartDuringPass() {
 
 void TestAppShell::closeDuringPass() {
   QPointer<frmMain> old = shell_->window();
-  QTimer::singleShot(0, old, [&] { old->close(); });
+  bool kept = false, closed = false, showedNothing = false;
+  QTimer::singleShot(0, old, [&] {
+    old->close();
+    kept = !old.isNull();
+    closed = kept && !old->isVisible();
+    showedNothing = kept && !old->lblHra->isVisibleTo(old);
+  });
   OpenThroughDialog(bigLog_);
 
   QVERIFY(shell_->window() == nullptr);
   QVERIFY(!shell_->analysing());
-  QVERIFY(old);
-  QVERIFY(!old->isVisible());
+  QVERIFY(kept);
+  QVERIFY(closed);
+  QVERIFY(showedNothing);
   QVERIFY(shell_->bytesReadByLastPass() < 1000);
-  QVERIFY(!old->lblHra->isVisibleTo(old));
   QTRY_VERIFY(old.isNull());
 }
 
@@ -486,7 +459,7 @@ void TestAppShell::namesThatAreNotUtf8() {
     std::ofstream(bytes.toStdString(), std::ios::binary) << log;
   }
   QCOMPARE(FileNameToBytes(FileNameFromBytes(bytes)), bytes);
-  shell_->OpenLog(FileNameFromBytes(bytes));
+  Open(FileNameFromBytes(bytes));
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/2"));
 
   QTest::mouseClick(shell_->window()->cmdRestart, Qt::LeftButton);

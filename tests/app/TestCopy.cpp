@@ -57,7 +57,7 @@ QString ReportBlock(const QString& path, const char* encoding, int64_t g) {
 
 }  // namespace
 
-class TestCopy : public QObject {
+class TestCopy : public QObject, public test::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -71,13 +71,7 @@ class TestCopy : public QObject {
   void pictureOfTheWindow();
 
  private:
-  void Open(const QString& path);
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
-  QTemporaryDir dir_;
   QString log_;
-  std::unique_ptr<Settings> settings_;
-  std::unique_ptr<AppShell> shell_;
 };
 
 void TestCopy::initTestCase() {
@@ -86,32 +80,9 @@ void TestCopy::initTestCase() {
   QVERIFY(test::WriteFile(log_, TrickyGame() + CrowdedGame() + test::Game("mp_empty", 0) + test::Game("mp_c", 6, 40)));
 }
 
-void TestCopy::init() {
-  QFile::remove(dir_.filePath("settings.conf"));
-  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
-  settings_->setFollow(false);
-  shell_ = std::make_unique<AppShell>(settings_.get());
-  shell_->Start();
-  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
-}
+void TestCopy::init() { QVERIFY(Init(false)); }
 
-void TestCopy::cleanup() {
-  shell_.reset();
-  settings_.reset();
-  SetOpenDialogForTesting({});
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestCopy::Open(const QString& path) {
-  SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
-  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-}
-
-void TestCopy::Key(int key, Qt::KeyboardModifiers modifiers) {
-  QApplication::setActiveWindow(shell_->window());
-  QTest::keyClick(shell_->window(), static_cast<Qt::Key>(key), modifiers);
-  QCoreApplication::processEvents();
-}
+void TestCopy::cleanup() { Cleanup(); }
 
 void TestCopy::textIsTheReportsBlock_data() {
   QTest::addColumn<int>("game");

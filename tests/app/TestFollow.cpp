@@ -25,7 +25,7 @@ constexpr int kFollowTimeoutMs = 5000;
 
 }  // namespace
 
-class TestFollow : public QObject {
+class TestFollow : public QObject, public test::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -43,41 +43,15 @@ class TestFollow : public QObject {
   void gzipLog();
 
  private:
-  QString Write(const QString& name, const std::string& text);
-  void Open(const QString& path);
   QString GamesText() const { return shell_->window()->lblHra->text(); }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<Settings> settings_;
-  std::unique_ptr<AppShell> shell_;
 };
 
-QString TestFollow::Write(const QString& name, const std::string& text) {
-  const QString path = dir_.filePath(name);
-  return test::WriteFile(path, text) ? path : QString();
-}
-
 void TestFollow::init() {
-  QVERIFY(dir_.isValid());
-  QFile::remove(dir_.filePath("settings.conf"));
-  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
+  QVERIFY(Init(std::nullopt));
   QVERIFY(settings_->follow());  // on by default
-  shell_ = std::make_unique<AppShell>(settings_.get());
-  shell_->Start();
-  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
 }
 
-void TestFollow::cleanup() {
-  shell_.reset();
-  settings_.reset();
-  SetOpenDialogForTesting({});
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestFollow::Open(const QString& path) {
-  SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
-  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-}
+void TestFollow::cleanup() { Cleanup(); }
 
 void TestFollow::appendedGamesAreCounted() {
   const QString path = Write("live.log", test::Game("mp_a", 2) + test::Game("mp_b", 3));
@@ -88,7 +62,7 @@ void TestFollow::appendedGamesAreCounted() {
   QVERIFY(test::WriteFile(path, test::Game("mp_c", 4), QIODevice::Append));
   QTRY_COMPARE_WITH_TIMEOUT(GamesText(), QString("Games in log: 1/3"), kFollowTimeoutMs);
   // The place stays; the caption and the next button follow the count.
-  QCOMPARE(shell_->session().CurrentGame, 1);
+  QCOMPARE(shell_->session().CurrentGame(), 1);
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_a"));
   QVERIFY(w->cmdHraDalsi->isVisibleTo(w));
   shell_->GoToGame(3);
@@ -113,7 +87,7 @@ void TestFollow::theShownGameIsDrawnAgain() {
   QCOMPARE(w->lblFragy(32 + 1)->text(), QString("1"));
   QCOMPARE(w->lblFragy(32 + 1)->toolTip(), QString("Bert killed Anna 1 time: kar98k_mp 1"));
   QCOMPARE(GamesText(), QString("Games in log: 2/2"));
-  QCOMPARE(shell_->session().CurrentGame, 2);
+  QCOMPARE(shell_->session().CurrentGame(), 2);
 }
 
 void TestFollow::truncatedLogGoesOnAsAStream() {
@@ -190,7 +164,7 @@ void TestFollow::changedWhileRead() {
   test::Answer<QMessageBox> answer([&](QMessageBox* box) {
     message = box->text();
     detail = box->informativeText();
-    shownBefore = shell_->session().CurrentGame;
+    shownBefore = shell_->session().CurrentGame();
     box->accept();
   });
   Open(path);
@@ -198,7 +172,7 @@ void TestFollow::changedWhileRead() {
   QCOMPARE(message, QString("%1 changed while it was read.").arg(QDir::toNativeSeparators(path)));
   QCOMPARE(detail, QString("The games shown are those read before."));
   QCOMPARE(shownBefore, 1);  // the games were shown before the message
-  const int64_t read = shell_->session().tables.GameCount;
+  const int64_t read = shell_->session().GameCount();
   QVERIFY(read >= 1 && read < games);
   QCOMPARE(GamesText(), QString("Games in log: 1/%1").arg(read));
   // The lines read are gone from the file, so the kills of the games read
@@ -217,9 +191,10 @@ void TestFollow::killsOfARewrittenLog_data() {
   QTest::addColumn<QString>("change");
   QTest::addColumn<bool>("waitForTallies");
   QTest::addColumn<bool>("killsCounted");
-  // A game's kills are counted from its lines when it is shown, or soon
-  // after the first game is shown, from the file opened with the log.
-  QTest::newRow("rewritten in place at once") << "rewrite" << false << false;
+  // A game's kills are counted from its lines when it is shown, or in the
+  // background once the first read is over, from the file opened with the
+  // log, and only while its lines are those the first read booked.
+  QTest::newRow("rewritten in place as the first read ends") << "rewrite at the end" << false << false;
   QTest::newRow("replaced at once") << "replace" << false << true;
   QTest::newRow("rewritten in place a little later") << "rewrite" << true << true;
 }
@@ -229,14 +204,28 @@ void TestFollow::killsOfARewrittenLog() {
   QFETCH(bool, waitForTallies);
   QFETCH(bool, killsCounted);
   settings_->setFollow(false);
-  const QString path =
-      Write("server.log", test::Game("mp_a", 3, 4) + test::Game("mp_b", 4, 6) + test::Game("mp_c", 2, 1));
+  const std::string log = test::Game("mp_a", 3, 4) + test::Game("mp_b", 4, 6) + test::Game("mp_c", 2, 1);
+  const QString path = Write("server.log", log);
+  if (change == "rewrite at the end") {
+    // Before any game is tallied: game 2's map name changes in place, at
+    // the same size, right after the read that met the end of the file.
+    const qint64 at = QByteArray::fromStdString(log).indexOf("mp_b");
+    QVERIFY(at > 0);
+    shell_->SetOpenedLogHookForTesting([path, at, size = static_cast<int64_t>(log.size())](fragtally::LogFile& file) {
+      file.SetAfterReadHookForTesting([path, at, size, &file, done = false]() mutable {
+        if (done || file.FilePosition() < size) return;
+        done = true;
+        QFile same(path);
+        QVERIFY(same.open(QIODevice::ReadWrite) && same.seek(at) && same.write("mp_q") == 4);
+      });
+    });
+  }
   Open(path);
-  if (waitForTallies) QTRY_COMPARE(shell_->session().lateTallies->Waiting(), 0);
+  if (waitForTallies) QTRY_COMPARE(shell_->session().WaitingTallies(), 0);
   const std::string other = test::Game("mp_x", 2) + test::Game("mp_y", 2) + test::Game("mp_z", 2);
   if (change == "rewrite") {
     QVERIFY(test::WriteFile(path, other));
-  } else {
+  } else if (change == "replace") {
     const QString fresh = Write("fresh.log", other);
     QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
   }
@@ -252,7 +241,9 @@ void TestFollow::killsOfARewrittenLog() {
     int kills = 0;
     for (int s = 1; s <= 4; ++s) kills += w->txtKills(s)->text().toInt();
     QCOMPARE(kills, 6);
-    QTest::qWait(100);
+    // The message would be decided as the game is tallied, and queued.
+    QVERIFY(!shell_->session().toldUntallied());
+    QCoreApplication::processEvents();
     QCOMPARE(answer.answered(), 0);
   } else {
     QTRY_COMPARE(answer.answered(), 1);
@@ -281,7 +272,7 @@ void TestFollow::damagedGzip() {
            qPrintable(message));
   // What was read before the damage shows; a fresh window if nothing was.
   frmMain* w = shell_->window();
-  if (shell_->session().tables.GameCount > 0) {
+  if (shell_->session().GameCount() > 0) {
     QCOMPARE(w->lblSoubor->text(), QString("damaged.log.gz"));
   } else {
     QVERIFY(w->cmdOpenFile->isVisibleTo(w));

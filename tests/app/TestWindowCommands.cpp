@@ -45,7 +45,7 @@ QAction* ActionNamed(QMenu* menu, const QString& text) {
 
 }  // namespace
 
-class TestWindowCommands : public QObject {
+class TestWindowCommands : public QObject, public test::ShellFixture {
   Q_OBJECT
 
  private slots:
@@ -62,6 +62,8 @@ class TestWindowCommands : public QObject {
   void escapeStopsAPass();
   void contextMenuListsTheCommands();
   void rightClickOnATextBoxOpensTheMenu();
+  void menuEntriesOpenALog_data();
+  void menuEntriesOpenALog();
   void encodingRedrawsAndIsKept();
   void recentLogsKeepTheLastEight();
   void dialogStartsInTheLastLogsFolder();
@@ -69,25 +71,10 @@ class TestWindowCommands : public QObject {
   void keyList();
 
  private:
-  QString Write(const QString& name, const std::string& text);
-  void Open(const QString& path);
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-  int64_t Current() const { return shell_->session().CurrentGame; }
+  int64_t Current() const { return shell_->session().CurrentGame(); }
 
-  QTemporaryDir dir_;
   QString bigLog_;
-  std::unique_ptr<Settings> settings_;
-  std::unique_ptr<AppShell> shell_;
-  QString answer_;
-  QString dialogFolder_;
-  int dialogCalls_ = 0;
 };
-
-QString TestWindowCommands::Write(const QString& name, const std::string& text) {
-  const QString path = dir_.filePath(name);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  return test::WriteFile(path, text) ? path : QString();
-}
 
 void TestWindowCommands::initTestCase() {
   QVERIFY(dir_.isValid());
@@ -99,41 +86,11 @@ void TestWindowCommands::initTestCase() {
 }
 
 void TestWindowCommands::init() {
-  QFile::remove(dir_.filePath("settings.conf"));
-  settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
-  settings_->setFollow(false);
-  dialogCalls_ = 0;
-  SetOpenDialogForTesting([this](QWidget*, const QString&, const QString& folder, const QString&) {
-    ++dialogCalls_;
-    dialogFolder_ = folder;
-    return answer_;
-  });
-  shell_ = std::make_unique<AppShell>(settings_.get());
-  shell_->Start();
-  QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
+  QVERIFY(Init(false));
   QApplication::setActiveWindow(shell_->window());
 }
 
-void TestWindowCommands::cleanup() {
-  shell_.reset();
-  settings_.reset();
-  SetOpenDialogForTesting({});
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestWindowCommands::Open(const QString& path) {
-  answer_ = path;
-  QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  answer_.clear();
-}
-
-void TestWindowCommands::Key(int key, Qt::KeyboardModifiers modifiers) {
-  // Keys go to the active window; a dialog that just closed may have left
-  // none active.
-  QApplication::setActiveWindow(shell_->window());
-  QTest::keyClick(shell_->window(), static_cast<Qt::Key>(key), modifiers);
-  QCoreApplication::processEvents();
-}
+void TestWindowCommands::cleanup() { Cleanup(); }
 
 void TestWindowCommands::keysStepAsTheButtonsDo_data() {
   QTest::addColumn<int>("from");
@@ -178,7 +135,7 @@ void TestWindowCommands::keysStepAsTheButtonsDo() {
   QCOMPARE(w->lblGameInfoMapname->text(), QString("mp_%1").arg(to));
   QCOMPARE(w->cmdHraPred->isVisibleTo(w), to > 1);
   QCOMPARE(w->cmdHraDalsi->isVisibleTo(w), to < 25);
-  QCOMPARE(dialogCalls_, 1);  // the open only
+  QCOMPARE(dialog_.calls, 1);  // the open only
 }
 
 void TestWindowCommands::keysBeforeALog() {
@@ -193,20 +150,21 @@ void TestWindowCommands::keysBeforeALog() {
   QCOMPARE(shell_->window(), w);
   QVERIFY(w->cmdOpenFile->isVisibleTo(w));
   QVERIFY(!w->lblHra->isVisibleTo(w));
-  QCOMPARE(dialogCalls_, 0);
+  QCOMPARE(dialog_.calls, 0);
 
   // The open button is there: Return and Ctrl+O open the dialog.
   Key(Qt::Key_Return);
-  QCOMPARE(dialogCalls_, 1);
+  QCOMPARE(dialog_.calls, 1);
   Key(Qt::Key_O, Qt::ControlModifier);
-  QCOMPARE(dialogCalls_, 2);
+  QCOMPARE(dialog_.calls, 2);
   answer_ = Write("two.log", test::Game("mp_a", 2) + test::Game("mp_b", 2));
   Key(Qt::Key_Enter);  // on the keypad
-  QCOMPARE(dialogCalls_, 3);
+  QCOMPARE(dialog_.calls, 3);
+  QVERIFY(WaitForRead());
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
   // Once the log is open, the open keys have no button to stand for.
   Key(Qt::Key_O, Qt::ControlModifier);
-  QCOMPARE(dialogCalls_, 3);
+  QCOMPARE(dialog_.calls, 3);
 
   // Ctrl+R is the restart button.
   Key(Qt::Key_R, Qt::ControlModifier);
@@ -316,7 +274,7 @@ void TestWindowCommands::goToGameAsksForANumber() {
 
 void TestWindowCommands::escapeStopsAPass() {
   QPointer<frmMain> old = shell_->window();
-  // Lands in the pass's first look at the window's events.
+  // Comes before the read's first piece, which waits for the event loop.
   QTimer::singleShot(0, old, [&] {
     QApplication::setActiveWindow(old);
     QTest::keyClick(old, Qt::Key_Escape);
@@ -410,6 +368,41 @@ void TestWindowCommands::rightClickOnATextBoxOpensTheMenu() {
   shown->close();
 }
 
+void TestWindowCommands::menuEntriesOpenALog_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::newRow("open a log") << QString::fromUtf8("Open a log…");
+  QTest::newRow("recent logs") << QStringLiteral("Recent logs");
+}
+
+void TestWindowCommands::menuEntriesOpenALog() {
+  // Clicked as the user clicks them: the menu handles the click, and the
+  // log opened from it is read while the menu goes away.
+  QFETCH(QString, entry);
+  settings_->addRecentLog(bigLog_);
+  answer_ = bigLog_;
+  frmMain* w = shell_->window();
+  const QPoint at(400, 300);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &event);
+  QMenu* menu = nullptr;
+  QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+  QAction* action = ActionNamed(menu, entry);
+  QVERIFY(action && action->isEnabled());
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+  if (QMenu* recent = action->menu()) {
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->actions().size(), 1);
+    QTest::mouseClick(recent, Qt::LeftButton, Qt::NoModifier, recent->actionGeometry(recent->actions().at(0)).center());
+  }
+  QTRY_VERIFY(shell_->analysing() || shell_->session().HasGames());
+  QVERIFY(WaitForRead());
+  QCOMPARE(shell_->window(), w);
+  QTRY_COMPARE(w->lblSoubor->text(), QString("big.log"));
+  QCOMPARE(w->lblHra->text(), QString("Games in log: 1/%1").arg(shell_->session().GameCount()));
+  QCOMPARE(dialog_.calls, entry == QStringLiteral("Recent logs") ? 0 : 1);
+  QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
 void TestWindowCommands::encodingRedrawsAndIsKept() {
   // "Челси" and "Αθήνα" as their servers wrote them.
   std::string log =
@@ -457,25 +450,25 @@ void TestWindowCommands::recentLogsKeepTheLastEight() {
   QCOMPARE(recent->actions().size(), 8);
   QCOMPARE(recent->actions().at(2)->text(), QDir::toNativeSeparators(opened.at(2)));
   recent->actions().at(2)->trigger();
-  QCOMPARE(shell_->window()->lblSoubor->text(), QFileInfo(opened.at(2)).fileName());
+  QTRY_COMPARE(shell_->window()->lblSoubor->text(), QFileInfo(opened.at(2)).fileName());
 }
 
 void TestWindowCommands::dialogStartsInTheLastLogsFolder() {
   answer_.clear();
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  QCOMPARE(dialogFolder_, QCoreApplication::applicationDirPath());  // the first time
+  QCOMPARE(dialog_.folder, QCoreApplication::applicationDirPath());  // the first time
 
   const QString path = Write("elsewhere/folder/one.log", test::Game("mp_a", 2));
   Open(path);
   QCOMPARE(settings_->lastFolder(), QFileInfo(path).absolutePath());
   shell_->cmdRestart_Click();
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  QCOMPARE(dialogFolder_, QFileInfo(path).absolutePath());
+  QCOMPARE(dialog_.folder, QFileInfo(path).absolutePath());
 
   // A folder that is gone gives the program's folder again.
   QVERIFY(QDir(QFileInfo(path).absolutePath()).removeRecursively());
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  QCOMPARE(dialogFolder_, QCoreApplication::applicationDirPath());
+  QCOMPARE(dialog_.folder, QCoreApplication::applicationDirPath());
 }
 
 void TestWindowCommands::levelshotsFromTheUsersFolderFirst() {
@@ -488,7 +481,7 @@ void TestWindowCommands::levelshotsFromTheUsersFolderFirst() {
 
   Open(Write("maps.log", test::Game("mp_mine", 2) + test::Game("mp_nowhere", 2)));
   frmMain* w = shell_->window();
-  QCOMPARE(shell_->session().levelshotFolders.value(0), user);
+  QCOMPARE(shell_->session().levelshotFolders().value(0), user);
   QCOMPARE(w->imgLevelshot->picture().size(), QSize(40, 40));
   Key(Qt::Key_Right);
   QCOMPARE(w->imgLevelshot->picture().size(), QSize(150, 80));  // the placeholder

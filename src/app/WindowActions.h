@@ -1,0 +1,82 @@
+#pragma once
+
+// The window's commands as QActions, held in one place: each with its menu
+// text, its keys and its rule for when it acts. The keys are the actions'
+// shortcuts on the window; the context menu and the key list (F1) show the
+// same actions, so they never disagree. A new window adds the actions it
+// offers to itself (AddTo) and shows them in its own menus.
+
+#include <QAction>
+#include <QActionGroup>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+#include "NameEncoding.h"
+
+class QMenu;
+class QWidget;
+
+class WindowActions : public QObject {
+  Q_OBJECT
+
+ public:
+  // In the order the key list shows them.
+  enum class Id {
+    Open,
+    Next,
+    Previous,
+    First,
+    Last,
+    Forward10,
+    Back10,
+    NextWithPlayers,
+    PreviousWithPlayers,
+    GoTo,
+    CopyGame,
+    CopyPicture,
+    Stop,
+    Restart,
+    Keys,
+    Quit,
+  };
+  static constexpr int kCount = static_cast<int>(Id::Quit) + 1;
+
+  explicit WindowActions(QObject* parent = nullptr);
+
+  QAction* action(Id id) const { return actions_[static_cast<size_t>(id)]; }
+  // The checkable actions of the menu: following the log, and one per
+  // name encoding (exclusive).
+  QAction* follow() const { return follow_; }
+  const QList<QAction*>& encodings() const { return encodings_; }
+
+  // The keys of every action act on window, whichever of its controls has
+  // the focus, unless that control uses the key itself (a text box with the
+  // cursor in it keeps the arrows, Home, End and Backspace).
+  void AddTo(QWidget* window) const;
+
+  // The one place the actions' state is set: enabled as acts says, the
+  // follow and encoding checks as given.
+  void Update(const std::function<bool(Id)>& acts, bool following, NameEncoding encoding);
+
+  // The context menu: the actions, with the recent logs in a submenu whose
+  // entries call open (recent logs are enabled only as openRecent says).
+  QMenu* CreateMenu(QWidget* parent, const QStringList& recentLogs, bool openRecent,
+                    const std::function<void(const QString&)>& open) const;
+  // The key list: one row per action, keys then text, as an HTML table.
+  QString KeysTable() const;
+
+  // The name of an action without its keys ("Next game").
+  static QString Name(const QAction* action);
+
+ private:
+  std::array<QAction*, kCount> actions_{};
+  QAction* follow_ = nullptr;
+  QActionGroup* encodingGroup_ = nullptr;
+  QList<QAction*> encodings_;
+};

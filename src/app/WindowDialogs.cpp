@@ -1,0 +1,89 @@
+#include "WindowDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+#include "GameClipboard.h"
+#include "WindowActions.h"
+
+namespace {
+
+const QString kDialogTitle = QStringLiteral("Open LOG file");
+
+QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+std::optional<int64_t> AskGameNumber(QWidget* parent, int64_t gameCount, int64_t current) {
+  const int maximum = static_cast<int>(std::min<int64_t>(gameCount, std::numeric_limits<int>::max()));
+  bool ok = false;
+  const int chosen =
+      QInputDialog::getInt(parent, QStringLiteral("Go to game"), QStringLiteral("Go to game (1–%1)").arg(maximum),
+                           static_cast<int>(std::min<int64_t>(current, maximum)), 1, maximum, 1, &ok);
+  if (!ok) return std::nullopt;
+  return chosen;
+}
+
+bool AskOpenInstead(QWidget* parent, const QString& path) {
+  return QMessageBox::question(parent, kDialogTitle, QStringLiteral("Open %1 instead?").arg(NativePath(path)),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void ShowCannotRead(QWidget* parent, const QString& path, const QString& reason) {
+  QMessageBox::warning(parent, kDialogTitle,
+                       QStringLiteral("The file cannot be read:\n%1\n\n%2").arg(NativePath(path), reason));
+}
+
+void ShowNoGames(QWidget* parent, const QString& path) {
+  // Showing "game 1 of 0" with empty texts would pass a failure off as a
+  // result: say what happened instead.
+  QMessageBox box(QMessageBox::Information, kDialogTitle, QStringLiteral("No games found in %1.").arg(NativePath(path)),
+                  QMessageBox::Ok, parent);
+  box.setInformativeText(
+      QStringLiteral("Fragtally reads the log a game server writes, in which every game starts with an "
+                     "InitGame line. This file has no such line."));
+  box.exec();
+}
+
+void ShowReadProblem(QWidget* parent, const QString& path, bool changed, const QString& problem, bool gamesRead) {
+  const QString what = changed ? QStringLiteral("%1 changed while it was read.").arg(NativePath(path))
+                               : QStringLiteral("%1 could not be read to its end: %2.").arg(NativePath(path), problem);
+  QMessageBox box(QMessageBox::Warning, kDialogTitle, what, QMessageBox::Ok, parent);
+  box.setInformativeText(gamesRead ? QStringLiteral("The games shown are those read before.")
+                                   : QStringLiteral("No game was read before."));
+  box.exec();
+}
+
+void ShowUntallied(QWidget* parent, const QString& path, int64_t game) {
+  QMessageBox box(QMessageBox::Warning, kDialogTitle,
+                  QStringLiteral("%1 changed after it was read: the kills of game %2 cannot be counted.")
+                      .arg(NativePath(path))
+                      .arg(game),
+                  QMessageBox::Ok, parent);
+  box.setInformativeText(QStringLiteral("Open the log again to count them."));
+  box.exec();
+}
+
+void ShowKeyList(QWidget* parent, const WindowActions& actions) {
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Keys"), actions.KeysTable(), QMessageBox::Close,
+                              parent);
+  box->setTextFormat(Qt::RichText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
+QMimeData* WindowPicture(QWidget* window) {
+  const QImage picture = window->grab().toImage();
+  auto* mime = new QMimeData;
+  mime->setImageData(picture);
+  mime->setData(QStringLiteral("image/png"), PngBytes(picture));
+  return mime;
+}

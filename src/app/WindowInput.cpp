@@ -1,0 +1,100 @@
+#include "WindowInput.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "FileNames.h"
+
+namespace {
+
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+// The one file a drag carries, or an empty text.
+QString DroppedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return {};
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+  return LocalFileFromUrl(urls.first());
+}
+
+}  // namespace
+
+WindowInput::WindowInput(QWidget* window, std::function<bool()> steps, std::function<bool()> drops)
+    : QObject(window), window_(window), steps_(std::move(steps)), drops_(std::move(drops)) {
+  window->setAcceptDrops(true);
+  window->installEventFilter(this);
+}
+
+bool WindowInput::eventFilter(QObject* watched, QEvent* event) {
+  // Only the window's own events: while it is destroyed, its controls still
+  // send events that must not reach for it.
+  if (watched != window_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Close:
+      emit closing();
+      break;
+    case QEvent::ContextMenu:
+      emit menuRequested(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      wheel->accept();
+      if (!steps_()) {
+        wheelDelta_ = 0;
+        return true;
+      }
+      // Fine-grained wheels send parts of a notch; a game per whole notch.
+      wheelDelta_ += wheel->angleDelta().y();
+      int games = 0;
+      while (wheelDelta_ <= -kWheelNotch) {
+        wheelDelta_ += kWheelNotch;
+        ++games;
+      }
+      while (wheelDelta_ >= kWheelNotch) {
+        wheelDelta_ -= kWheelNotch;
+        --games;
+      }
+      if (games != 0) emit wheelSteps(games);
+      return true;
+    }
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (drops_() && !DroppedFile(drag->mimeData()).isEmpty()) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (drops_()) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = DroppedFile(drop->mimeData());
+      if (!drops_() || path.isEmpty()) {
+        drop->ignore();
+        return true;
+      }
+      drop->acceptProposedAction();
+      QTimer::singleShot(0, this, [this, path] { emit fileDropped(path); });
+      return true;
+    }
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
