@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Report.h"
 #include "ReportOptions.h"
+#include "TestLogs.h"
 #include "TestSupport.h"
 
 namespace fragtally::report {
@@ -200,6 +202,29 @@ TEST_F(Outputs, SeasonTotalsByLastNameWithResults) {
   EXPECT_EQ(players[1]["name"], "Bob");
   EXPECT_EQ(players[1]["wins"], 1);
   EXPECT_EQ(players[1]["losses"], 1);
+}
+
+// A real log that ends inside a game: the kills of that game, whose play
+// time is unknown, no longer count in the season's rate; and a result line
+// names a whole side.
+TEST_F(Outputs, SeasonTotalsOfARealLog) {
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  const test::Outcome json =
+      RunIn({"--players", "--json", (folder / "lan-test1-tdm-ends-mid-game-modded.log").string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  bool found = false;
+  const Json totals = Json::parse(json.out);
+  for (const Json& p : totals["players"]) {
+    if (p["name"] != "Doin it for the Kids") continue;
+    found = true;
+    EXPECT_EQ(p["kills"], 28);
+    EXPECT_EQ(p["play_time"], 851);
+    EXPECT_NEAR(p["fpm"].get<double>(), 0.99, 0.005);  // 1.97 with every kill
+    EXPECT_EQ(p["wins"], 1);
+  }
+  EXPECT_TRUE(found) << json.out;
 }
 
 TEST_F(Outputs, CsvRowsAndQuoting) {
