@@ -156,8 +156,9 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
     p.id = slot.SlotId;
     p.name = slot.PlayerName;
     p.display_name = RemoveTags(slot.PlayerName);
-    p.names = slot.Names;
-    p.last_name = slot.LastName < slot.Names.size() ? slot.Names[slot.LastName] : p.display_name;
+    const NameList& used = game.Names(s);
+    p.names = used.names;
+    p.last_name = used.last < used.names.size() ? used.names[used.last] : p.display_name;
     p.join_time = slot.JoinTime;
     p.quit_time = slot.QuitTime;
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);

@@ -54,11 +54,13 @@ struct PlayerSlot {
   int64_t TeamKills = 0;
   // Every death by the weapon of its kill line, suicides and falls included.
   std::vector<WeaponTally> KilledBy;
-  // Every name the slot used (join, kill and quit lines), colour codes
-  // removed, in order of first use; Names[LastName] is the latest. Kept by
-  // a pass with kill tallies.
-  std::vector<std::string> Names;
-  size_t LastName = 0;
+};
+
+// Every name a slot used (join, kill and quit lines), colour codes removed,
+// in order of first use; names[last] is the one used last.
+struct NameList {
+  std::vector<std::string> names;
+  size_t last = 0;
 };
 
 // A line of a game's result: a player on the winning or the losing side.
@@ -91,6 +93,13 @@ class Game {
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
+  // The names slot s used; kept by a pass with kill tallies only, and
+  // beside the slots, so that a big log's list of games (which has none)
+  // stays as small as it was.
+  const NameList& Names(int s) const;
+  NameList& NamesOf(int s);  // makes room for slot s
+  std::vector<NameList>& NameLists() { return names_; }
+
   // Kills of victim slot v by attacker slot a, all weapons; 0 outside
   // 1..PlayerCount(). Sums the cell's tallies, so it is for tests and
   // single questions; whole matrices come from CellTallies().
@@ -101,6 +110,7 @@ class Game {
  private:
   std::vector<PlayerSlot> slots_;
   std::vector<CellTally> cells_;
+  std::vector<NameList> names_;  // by slot; may be shorter than slots_
 };
 
 class GameTables {

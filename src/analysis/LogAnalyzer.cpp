@@ -319,7 +319,7 @@ void LogAnalyzer::BookLine(std::string_view line) {
     if (const auto stamp = BareOpening(line)) BookInitGame(line, *stamp);
     return;
   }
-  if (word != "InitGame") NoteEvent();
+  if (word != "InitGame") quiet_ = false;
   if (word.size() == 1) {
     switch (word[0]) {
       case 'J':
@@ -362,8 +362,7 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
   if (letter != 'K' && letter != 'J' && letter != 'Q') {
     // Right after a game-opening line any event matters, since a repeated
     // opening line then opens no game.
-    if (letter == 'I' || letter == 'S' || letter == 'R' || letter == 'W' || letter == 'L' || quiet_ ||
-        (continuation_ != nullptr && tables_.GameCount == 0)) {
+    if (letter == 'I' || letter == 'S' || letter == 'R' || letter == 'W' || letter == 'L' || quiet_) {
       BookLine(whole);
     }
     return;
@@ -372,7 +371,7 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
   int first = 0;
   while (first < cut.semicolons && cut.semicolon[first] < 4) ++first;
   if (first == cut.semicolons || cut.semicolon[first] != s + 2) return BookLine(whole);
-  NoteEvent();
+  quiet_ = false;
   if (letter == 'K') {
     if (const auto fields = KillFieldsAt(line, cut.semicolon, cut.semicolons)) BookKill(*fields);
   } else if (letter == 'J') {
@@ -383,6 +382,7 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
 }
 
 void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
+  if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->anyEvent = !quiet_;
   if (quiet_ && tables_.GameCount > 0 && time == game_->StartTime) {
     // Many servers write the opening line twice; the second one names
     // the same game and may fill in what the first left out.
@@ -472,13 +472,13 @@ void LogAnalyzer::UseName(int s, std::string_view name) {
   // compared with those of the slot's last line are the whole cost.
   if (static_cast<size_t>(s) >= lastNames_.size()) lastNames_.resize(static_cast<size_t>(s) + 1);
   std::string& last = lastNames_[static_cast<size_t>(s)];
-  PlayerSlot& slot = game_->Slot(s);
-  if (last == name && !slot.Names.empty()) return;
+  if (last == name && !last.empty()) return;
   last = name;
+  NameList& used = game_->NamesOf(s);
   std::string bare = RemoveTags(name);
-  const auto at = std::find(slot.Names.begin(), slot.Names.end(), bare);
-  slot.LastName = static_cast<size_t>(at - slot.Names.begin());
-  if (at == slot.Names.end()) slot.Names.push_back(std::move(bare));
+  const auto at = std::find(used.names.begin(), used.names.end(), bare);
+  used.last = static_cast<size_t>(at - used.names.begin());
+  if (at == used.names.end()) used.names.push_back(std::move(bare));
 }
 
 void LogAnalyzer::BookResult(std::string_view line, std::vector<ResultLine>& side) {
@@ -712,10 +712,9 @@ bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
     slot.Headshots = tallied.Headshots;
     slot.TeamKills = tallied.TeamKills;
     slot.KilledBy = std::move(tallied.KilledBy);
-    slot.Names = std::move(tallied.Names);
-    slot.LastName = tallied.LastName;
     for (WeaponTally& t : slot.KilledBy) t.weapon = weapons[t.weapon];
   }
+  into.NameLists() = std::move(from.NameLists());
   std::vector<CellTally>& cells = into.CellTallies();
   cells = std::move(from.CellTallies());
   // Kept for as long as the log is open, as the pass keeps its games' cells.

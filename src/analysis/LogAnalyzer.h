@@ -142,7 +142,10 @@ class LogAnalyzer {
   // Books what the lines before the first game-opening line leave to the
   // lines before them into record (see ContinuedGame); for a pass over one
   // piece from the middle of a log.
-  void RecordContinuation(ContinuedGame* record) { continuation_ = record; }
+  void RecordContinuation(ContinuedGame* record) {
+    continuation_ = record;
+    quiet_ = true;  // until an event line; the game-opening line records it (anyEvent)
+  }
 
   // Bytes fed so far.
   int64_t BytesFed() const { return bytesFed_; }
@@ -166,11 +169,6 @@ class LogAnalyzer {
   void UseName(int s, std::string_view name);
   void EndGame(int64_t g);
 
-  // A line with an event word came.
-  void NoteEvent() {
-    quiet_ = false;
-    if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->anyEvent = true;
-  }
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
   // The cell's entry in cellFirst_, the index grown to hold it.
@@ -191,8 +189,10 @@ class LogAnalyzer {
   const char* pieceBegin_ = nullptr;
   int64_t pieceOffset_ = 0;
   int64_t carryOffset_ = 0;
-  int64_t endedGames_ = 0;        // games 1..endedGames_ have ended
-  bool quiet_ = false;            // no event line since the current game opened
+  int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
+  // No event line since the current game opened (in a piece that records
+  // its continuation: since its start, before its first game).
+  bool quiet_ = false;
   std::string carry_;             // the unfinished last line
   std::array<CutLine, 64> cuts_;  // a batch of lines, cut
 

@@ -35,6 +35,7 @@ std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset,
   pass.Feed(text);
   if (last) pass.Finish();
   result->quietAtEnd = pass.Where().quietSinceOpening;
+  if (result->tables.GameCount == 0) result->head.anyEvent = !result->quietAtEnd;
   ContinuedGame& head = result->head;
   if (!head.anyEvent && head.firstGameRepeated) {
     head.lines.assign(text);
@@ -176,7 +177,7 @@ class Merger {
     for (size_t id = 0; id < before.size(); ++id) {
       const ContinuedGame::ById& quits = record.ids[id];
       if (before[id] != kNoSlot && !quits.quitNames.empty()) {
-        AddNames(into.Slot(before[id]), quits.quitNames, quits.lastQuitName);
+        AddNames(into.NamesOf(before[id]), quits.quitNames, quits.lastQuitName);
       }
     }
     slotMap_.assign(static_cast<size_t>(head.PlayerCount()) + 1, kNoSlot);
@@ -188,6 +189,7 @@ class Merger {
         slotOfId_[static_cast<size_t>(from.SlotId)] = slot;
         for (WeaponTally& t : from.KilledBy) t.weapon = weapons_[t.weapon];
         into.Slot(slot) = std::move(from);
+        if (!head.Names(ls).names.empty()) into.NamesOf(slot) = std::move(head.NamesOf(ls));
       } else {
         // The id's join line, if the chunk has one, came too late to count.
         PlayerSlot& to = into.Slot(slot);
@@ -198,7 +200,8 @@ class Merger {
         to.Headshots += from.Headshots;
         to.TeamKills += from.TeamKills;
         for (const WeaponTally& t : from.KilledBy) AddTally(to.KilledBy, weapons_[t.weapon], t.count);
-        AddNames(to, from.Names, from.LastName);
+        const NameList& names = head.Names(ls);
+        if (!names.names.empty()) AddNames(into.NamesOf(slot), names.names, names.last);
       }
       slotMap_[static_cast<size_t>(ls)] = slot;
     }
@@ -209,11 +212,11 @@ class Merger {
   }
 
   // Names a slot used later, in order of first use, the last one used at last.
-  static void AddNames(PlayerSlot& to, const std::vector<std::string>& names, size_t last) {
+  static void AddNames(NameList& to, const std::vector<std::string>& names, size_t last) {
     for (size_t i = 0; i < names.size(); ++i) {
-      const auto at = std::find(to.Names.begin(), to.Names.end(), names[i]);
-      if (i == last) to.LastName = static_cast<size_t>(at - to.Names.begin());
-      if (at == to.Names.end()) to.Names.push_back(names[i]);
+      const auto at = std::find(to.names.begin(), to.names.end(), names[i]);
+      if (i == last) to.last = static_cast<size_t>(at - to.names.begin());
+      if (at == to.names.end()) to.names.push_back(names[i]);
     }
   }
 

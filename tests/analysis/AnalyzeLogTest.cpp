@@ -252,8 +252,8 @@ TEST(AnalyzeLog, NamesASlotUsed) {
     const Game& g = t.game(1);
     ASSERT_EQ(g.PlayerCount(), static_cast<int>(c.names.size())) << c.what;
     for (int s = 1; s <= g.PlayerCount(); ++s) {
-      EXPECT_EQ(g.Slot(s).Names, c.names[static_cast<size_t>(s - 1)]) << c.what << " slot " << s;
-      EXPECT_EQ(g.Slot(s).LastName, c.last[static_cast<size_t>(s - 1)]) << c.what << " slot " << s;
+      EXPECT_EQ(g.Names(s).names, c.names[static_cast<size_t>(s - 1)]) << c.what << " slot " << s;
+      EXPECT_EQ(g.Names(s).last, c.last[static_cast<size_t>(s - 1)]) << c.what << " slot " << s;
     }
   }
 }
@@ -264,7 +264,7 @@ TEST(AnalyzeLog, ResultLines) {
       " 30:00 W;allies;724577;forcie\n"
       " 30:00 W;allies;1234;^1Van;dal\n"
       " 30:00 L;axis;99;Bert\n"
-      " 30:00 W;;55\n"                                   // too short: no name field
+      " 30:00 W;;55\n"                                 // too short: no name field
       " 30:00 L;axis;4;Jaymz;6;jpt-Lou Cenas;7;A;b\n"  // a side on one line; the last name holds a ";"
       " 30:00 ShutdownGame:\n"
       "  0:00 InitGame:\n"

@@ -49,8 +49,7 @@ inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, cons
       Differs(d, at + "JoinTime", a.JoinTime, b.JoinTime) || Differs(d, at + "QuitTime", a.QuitTime, b.QuitTime) ||
       Differs(d, at + "Deaths", a.Deaths, b.Deaths) || Differs(d, at + "Headshots", a.Headshots, b.Headshots) ||
       Differs(d, at + "TeamKills", a.TeamKills, b.TeamKills) ||
-      Differs(d, at + "Names", Joined(a.Names), Joined(b.Names)) ||
-      Differs(d, at + "LastName", a.LastName, b.LastName) ||
+
       Differs(d, at + "KilledBy size", a.KilledBy.size(), b.KilledBy.size())) {
     return d;
   }
@@ -80,6 +79,10 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
   for (int s = 0; s <= a.PlayerCount(); ++s) {
     d = SlotDifference(a.Slot(s), b.Slot(s), Where(g, s));
     if (!d.empty()) return d;
+    if (Differs(d, Where(g, s) + "Names", Joined(a.Names(s).names), Joined(b.Names(s).names)) ||
+        Differs(d, Where(g, s) + "last name", a.Names(s).last, b.Names(s).last)) {
+      return d;
+    }
   }
   for (size_t i = 0; i < a.CellTallies().size(); ++i) {
     const CellTally& x = a.CellTallies()[i];

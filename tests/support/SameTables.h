@@ -30,9 +30,9 @@ inline testing::AssertionResult SameTables(const GameTables& a, const GameTables
     for (int s = 0; s <= x.PlayerCount(); ++s) {
       const PlayerSlot& p = x.Slot(s);
       const PlayerSlot& q = y.Slot(s);
-      if (std::tie(p.SlotId, p.PlayerName, p.JoinTime, p.QuitTime, p.Deaths, p.Headshots, p.TeamKills, p.Names,
-                   p.LastName) != std::tie(q.SlotId, q.PlayerName, q.JoinTime, q.QuitTime, q.Deaths, q.Headshots,
-                                           q.TeamKills, q.Names, q.LastName))
+      if (std::tie(p.SlotId, p.PlayerName, p.JoinTime, p.QuitTime, p.Deaths, p.Headshots, p.TeamKills, x.Names(s).names,
+                   x.Names(s).last) != std::tie(q.SlotId, q.PlayerName, q.JoinTime, q.QuitTime, q.Deaths, q.Headshots,
+                                                q.TeamKills, y.Names(s).names, y.Names(s).last))
         return differ(g, s, "slot entry");
       if (p.KilledBy.size() != q.KilledBy.size()) return differ(g, s, "KilledBy");
       for (size_t i = 0; i < p.KilledBy.size(); ++i) {
