@@ -364,10 +364,11 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
   const char letter = line[s + 1];
   if (letter != 'K' && letter != 'J' && letter != 'Q') {
     // Right after a game-opening line any event matters, since a repeated
-    // opening line then opens no game.
-    if (letter == 'I' || letter == 'S' || letter == 'R' || letter == 'W' || letter == 'L' || quiet_) {
-      BookLine(whole);
-    }
+    // opening line then opens no game. Result lines are few; other words
+    // starting with their letters ("Weapon") are many, and skipped here.
+    const bool result =
+        (letter == 'W' || letter == 'L') && (s + 2 >= line.size() || line[s + 2] == ';' || line[s + 2] == ':');
+    if (letter == 'I' || letter == 'S' || letter == 'R' || result || quiet_) BookLine(whole);
     return;
   }
   // A one-letter word ends at the first ";" from the fifth character on.

@@ -108,14 +108,15 @@ std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset,
   result->quietAtEnd = pass.Where().quietSinceOpening;
   if (result->tables.GameCount == 0) result->head.anyEvent = !result->quietAtEnd;
   ContinuedGame& head = result->head;
-  if (!head.anyEvent && head.firstGameRepeated) {
+  // A repeat of the first game's opening line matters to the merge only
+  // when nothing happened before that game in the chunk.
+  head.firstGameRepeated = head.firstGameRepeated && !head.anyEvent;
+  if (head.firstGameRepeated) {
     head.lines.assign(text);
   } else if (head.joined.any()) {
     const GameTables& t = result->tables;
     const size_t headEnd = t.GameCount > 0 ? TextAt(t.game(1).StartOffset, skipped) : text.size();
     head.lines.assign(text.substr(0, headEnd));
-  } else {
-    head.firstGameRepeated = false;
   }
   return result;
 }

@@ -36,6 +36,7 @@ std::string TrickyGame() {
          "  1:10 K;0;2;a;V;0;1;b;A;kar98k_mp;10;MOD_RIFLE_BULLET;torso\n"
          "  1:20 K;0;4;a;V;0;3;b;A;mp44_mp;10;MOD_RIFLE_BULLET;torso\n"
          "  1:30 K;0;1;a;V;0;4;b;A;mp44_mp;10;MOD_RIFLE_BULLET;torso\n"
+         "  9:00 W;b;0;^1Red^7Fox;0;Dvo\xF8\xE1k\n"
          "  9:00 ShutdownGame:\n";
 }
 
@@ -125,8 +126,9 @@ void TestCopy::htmlIsATable() {
   const QString html = QApplication::clipboard()->mimeData()->html();
   QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
   QCOMPARE(html.count(QStringLiteral("<table")), 1);
-  // The game number, five header lines, the column captions, four players.
-  QCOMPARE(html.count(QStringLiteral("<tr>")), 1 + 5 + 1 + 4);
+  // The game number, five header lines, the result, the column captions,
+  // four players.
+  QCOMPARE(html.count(QStringLiteral("<tr>")), 1 + 5 + 1 + 1 + 4);
   const int columns = 6 + 4;  // ID, name, kills, deaths, score, F/min., then the matrix
   for (const QString& row : {
            QStringLiteral("<tr><th colspan=\"%1\">Games in log: 1/4</th></tr>").arg(columns),
@@ -135,6 +137,7 @@ void TestCopy::htmlIsATable() {
                .arg(columns - 1),
            QStringLiteral("<tr><th>MAPNAME:</th><td colspan=\"%1\">mp_a&amp;b</td></tr>").arg(columns - 1),
            QStringLiteral("<tr><th>PLAYERS #:</th><td colspan=\"%1\">4</td></tr>").arg(columns - 1),
+           QString::fromUtf8("<tr><td colspan=\"%1\">Winner: b (RedFox, Dvořák)</td></tr>").arg(columns),
            QStringLiteral("<tr><th>ID</th><th>Name</th><th>Kills</th><th>Deaths</th><th>Score</th><th>F/min.</th>"
                           "<th>1</th><th>2</th><th>3</th><th>4</th></tr>"),
            // Row 1 killed slot 2 twice; the texts are those of the window's row.

@@ -272,6 +272,49 @@ TEST_F(Site, PagesShowTheResults) {
   }
 }
 
+// A log of a later server: time stamps in seconds, the opening line twice,
+// a UTF-8 name, a rename and the game's result, in every output.
+TEST_F(Site, LaterServersInEveryOutput) {
+  const std::string log = File("later.log",
+                               "1708940115 InitGame: \\g_gametype\\tdm\\mapname\\mp_harbor\\\n"
+                               "1708940115 InitGame: \\g_gametype\\tdm\\gamename\\Arena\\mapname\\mp_harbor\\\n"
+                               "1708940116 J;0;1;Sergy\n"
+                               "1708940117 J;0;2;Dvo\xC5\x99\xC3\xA1k\n"
+                               "1708940130 K;0;2;axis;Dvo\xC5\x99\xC3\xA1k;0;1;allies;Vandal;rifle;30;MOD_RIFLE;head\n"
+                               "1708940500 W;allies;1;Vandal\n"
+                               "1708940500 L;axis;2;Dvo\xC5\x99\xC3\xA1k\n"
+                               "1708940500 ShutdownGame:\n");
+  for (const auto& [tz, start] :
+       {std::pair{"TZ=UTC", "2024-02-26 09:35:15"}, std::pair{"TZ=Asia/Kolkata", "2024-02-26 15:05:15"}}) {
+    SCOPED_TRACE(tz);
+    const Outcome text = Report({log}, {tz});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(std::string("TIME: 00:06:25 (") + start + "~"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(")\nWinner: allies (Vandal)\n\n ID Name"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("(00:06:24)  Also played as: Vandal\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(" 02 Dvořák"), std::string::npos) << text.out;
+    const Outcome list = Report({"--list", log}, {tz});
+    EXPECT_NE(list.out.find(std::string("1  ") + start + "  "), std::string::npos) << list.out;
+    fs::remove_all(dir_ / "site");
+    ASSERT_EQ(Report({"--html", (dir_ / "site").string(), log}, {tz}).status, 0);
+    const std::string page = ReadFile(dir_ / "site/game-001.html");
+    EXPECT_NE(page.find("<p class=\"result\">Winner: allies (Vandal)</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string("<dt>TIME:</dt><dd>00:06:25 (") + start), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "site/index.html").find(start), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "site/players.html").find("<th scope=\"row\">Vandal</th>"), std::string::npos);
+  }
+  const Json json = Json::parse(Report({"--json", log}, {"TZ=Asia/Kolkata"}).out);
+  ASSERT_EQ(json["game_count"], 1);
+  const Json& game = json["games"][0];
+  EXPECT_EQ(game["game_name"], "Arena");
+  EXPECT_EQ(game["start_time"], "1708940115");  // raw in the JSON
+  EXPECT_EQ(game["length"], 385);
+  EXPECT_EQ(game["players"][0]["names"], Json::parse(R"(["Sergy", "Vandal"])"));
+  EXPECT_EQ(game["players"][1]["name"], "Dvořák");
+  EXPECT_EQ(game["winners"], Json::parse(R"([{"team": "allies", "name": "Vandal"}])"));
+  EXPECT_EQ(game["losers"], Json::parse(R"([{"team": "axis", "name": "Dvořák"}])"));
+}
+
 // The map pictures beside the window program in a build tree, as after an
 // install beside the installed one: the sample's four maps.
 TEST_F(Site, PicturesOfTheWindowProgram) {
