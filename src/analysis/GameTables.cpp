@@ -13,6 +13,16 @@ int Game::OpenSlot(int id) {
   return PlayerCount();
 }
 
+const NameList& Game::Names(int s) const {
+  static const NameList kNone;
+  return s >= 0 && static_cast<size_t>(s) < names_.size() ? names_[static_cast<size_t>(s)] : kNone;
+}
+
+NameList& Game::NamesOf(int s) {
+  if (static_cast<size_t>(s) >= names_.size()) names_.resize(static_cast<size_t>(s) + 1);
+  return names_[static_cast<size_t>(s)];
+}
+
 int64_t Game::Frags(int a, int v) const {
   if (a < 1 || v < 1 || a > PlayerCount() || v > PlayerCount()) return 0;
   int64_t count = 0;
@@ -45,7 +55,7 @@ Game& GameTables::OpenGame() {
 int GameTables::GetPCzID(int64_t Hra, int64_t ID) const {
   if (ID < 0 || ID > 255) return kNoSlot;
   const Game& g = game(Hra);
-  for (int s = 1; s <= g.PlayerCount(); ++s) {
+  for (int s = g.PlayerCount(); s >= 1; --s) {
     if (g.Slot(s).SlotId == ID) return s;
   }
   return kNoSlot;

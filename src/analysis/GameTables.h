@@ -15,8 +15,12 @@
 
 namespace fragtally {
 
-// Ids in join and kill lines are 0..255, so a game never holds more slots.
-inline constexpr int kMaxSlots = 256;
+// Ids in join and kill lines are 0..255.
+inline constexpr int kIds = 256;
+// A freed id goes to the next player who connects, so a game holds a slot
+// per player session, not per id. Slot numbers are 16-bit in the cell
+// tallies; a takeover past this many slots opens none.
+inline constexpr int kMaxSlots = 65535;
 // Returned by the slot lookups when an id has no slot in the game.
 inline constexpr int kNoSlot = 0;
 
@@ -53,6 +57,19 @@ struct PlayerSlot {
   std::vector<WeaponTally> KilledBy;
 };
 
+// Every name a slot used (join, kill and quit lines), colour codes removed,
+// in order of first use; names[last] is the one used last.
+struct NameList {
+  std::vector<std::string> names;
+  size_t last = 0;
+};
+
+// A line of a game's result: a player on the winning or the losing side.
+struct ResultLine {
+  std::string team;  // empty in a game without teams
+  std::string name;  // as logged
+};
+
 class Game {
  public:
   Game();
@@ -75,6 +92,9 @@ class Game {
   // first read without tallies, to find the same bytes again. 0 otherwise.
   int64_t ByteCount = 0;
   uint32_t BytesCrc = 0;
+  // The result lines, in log order.
+  std::vector<ResultLine> Winners;
+  std::vector<ResultLine> Losers;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
@@ -89,6 +109,13 @@ class Game {
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
+  // The names slot s used; kept by a pass with kill tallies only, and
+  // beside the slots, so that a big log's list of games (which has none)
+  // stays as small as it was.
+  const NameList& Names(int s) const;
+  NameList& NamesOf(int s);  // makes room for slot s
+  std::vector<NameList>& NameLists() { return names_; }
+
   // Kills of victim slot v by attacker slot a, all weapons; 0 outside
   // 1..PlayerCount(). Sums the cell's tallies, so it is for tests and
   // single questions; whole matrices come from CellTallies().
@@ -99,6 +126,7 @@ class Game {
  private:
   std::vector<PlayerSlot> slots_;
   std::vector<CellTally> cells_;
+  std::vector<NameList> names_;  // by slot; may be shorter than slots_
 };
 
 class GameTables {
@@ -115,9 +143,11 @@ class GameTables {
   Game& game(int64_t g);  // 0..GameCount only
   Game& OpenGame();       // GameCount + 1, the new current game
 
-  // Slot of an id in game Hra, or kNoSlot. Ids outside 0..255 match nothing.
+  // The newest slot of an id in game Hra, or kNoSlot: an id taken over by
+  // another player stands for that player from then on. Ids outside 0..255
+  // match nothing.
   int GetPCzID(int64_t Hra, int64_t ID) const;
-  // Slot of an id in the game being analysed (GameCount), or kNoSlot.
+  // The newest slot of an id in the game being analysed (GameCount), or kNoSlot.
   int ExistujeHracID(int ID) const;
 
   // Weapon names as logged, each stored once for the whole log.

@@ -56,6 +56,7 @@ struct ChunkResult {
   HeadBytes headBytes;
   int64_t endedGames = 0;                     // the chunk's games 1..endedGames ended in it
   std::shared_ptr<std::vector<char>> buffer;  // the chunk's bytes, given back once merged
+  bool quietAtEnd = false;                    // no event line after the chunk's last opening line
 };
 
 namespace {
@@ -70,6 +71,18 @@ std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset,
   pass.Feed(text);
   if (last) pass.Finish();
   if (gameBytes) result->headBytes = RecordGameBytes(result->tables, text);
+  result->quietAtEnd = pass.Where().quietSinceOpening;
+  if (result->tables.GameCount == 0) result->head.anyEvent = !result->quietAtEnd;
+  ContinuedGame& head = result->head;
+  if (!head.anyEvent && head.firstGameRepeated) {
+    head.lines.assign(text);
+  } else if (head.joined.any()) {
+    const GameTables& t = result->tables;
+    const size_t headEnd = t.GameCount > 0 ? static_cast<size_t>(t.game(1).StartOffset) : text.size();
+    head.lines.assign(text.substr(0, headEnd));
+  } else {
+    head.firstGameRepeated = false;
+  }
   return result;
 }
 
@@ -88,8 +101,9 @@ void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon, int64_t count)
 // Merges chunk results, in log order, into the log's tables.
 class ChunkMerger {
  public:
-  ChunkMerger(GameTables& tables, const std::function<void(int64_t)>& onGameEnded)
-      : tables_(tables), onGameEnded_(onGameEnded) {
+  ChunkMerger(GameTables& tables, AnalyzerOptions options, bool gameBytes,
+              const std::function<void(int64_t)>& onGameEnded)
+      : tables_(tables), options_(options), gameBytes_(gameBytes), onGameEnded_(onGameEnded) {
     slotOfId_.fill(kNoSlot);
   }
 
@@ -101,23 +115,57 @@ class ChunkMerger {
     for (size_t w = 0; w < weapons_.size(); ++w) {
       weapons_[w] = tables_.InternWeapon(local.WeaponName(static_cast<WeaponId>(w)));
     }
-    MergeHead(local.game(0), chunk.head);
+    if (chunk.head.firstGameRepeated && quiet_ && tables_.GameCount > 0 && local.GameCount > 0 &&
+        local.game(1).StartTime == tables_.game(tables_.GameCount).StartTime) {
+      const int64_t firstNew = tables_.GameCount + 1;
+      quiet_ = Rebook(chunk.head.lines, chunk.offset);
+      if (gameBytes_) RecordRebookedBytes(firstNew, chunk.head.lines, chunk.offset);
+      IndexSlots();
+      return;
+    }
+    if (NeedsRebooking(chunk.head)) {
+      Rebook(chunk.head.lines, chunk.offset);
+      IndexSlots();
+    } else {
+      MergeHead(local.game(0), chunk.head);
+    }
     if (chunk.headBytes.count > 0) {
-      Game& current = tables_.game(tables_.GameCount);
-      current.BytesCrc = Crc32Combine(current.BytesCrc, chunk.headBytes.crc, chunk.headBytes.count);
-      current.ByteCount += chunk.headBytes.count;
+      AddBytes(tables_.game(tables_.GameCount), chunk.headBytes.crc, chunk.headBytes.count);
     }
     if (chunk.head.closed) EndCurrentGame();
+    const bool quietBefore = quiet_ && !chunk.head.anyEvent;
+    bool folded = false;
     for (int64_t g = 1; g <= local.GameCount; ++g) {
-      EndCurrentGame();  // when the log did not close it, the next game's opening ends it
       Game& game = local.game(g);
       Renumber(game);
       game.StartOffset += chunk.offset;
-      tables_.OpenGame() = std::move(game);
+      Game& current = tables_.game(tables_.GameCount);
+      if (g == 1 && quietBefore && tables_.GameCount > 0 && game.StartTime == current.StartTime) {
+        // The chunk opens with the repeat of the opening line the chunk
+        // before ended with: one game, opened by the first line.
+        game.StartOffset = current.StartOffset;
+        for (std::string Game::*text : {&Game::GameName, &Game::GameType, &Game::MapName}) {
+          if ((game.*text).empty()) game.*text = std::move(current.*text);
+        }
+        const uint32_t crc = game.BytesCrc;
+        const int64_t count = game.ByteCount;
+        game.BytesCrc = current.BytesCrc;
+        game.ByteCount = current.ByteCount;
+        current = std::move(game);
+        AddBytes(current, crc, count);
+        folded = true;
+      } else {
+        EndCurrentGame();  // when the log did not close it, the next game's opening ends it
+        tables_.OpenGame() = std::move(game);
+      }
       if (g <= chunk.endedGames) EndCurrentGame();
     }
+    // A repeat opens nothing and is an event itself.
+    quiet_ = local.GameCount > 0 ? chunk.quietAtEnd && !(folded && local.GameCount == 1) : quietBefore;
     if (local.GameCount > 0) IndexSlots();
   }
+
+  bool QuietAtEnd() const { return quiet_; }
 
   int64_t EndedGames() const { return endedGames_; }
 
@@ -126,6 +174,52 @@ class ChunkMerger {
     if (endedGames_ >= tables_.GameCount) return;
     endedGames_ = tables_.GameCount;
     if (onGameEnded_) onGameEnded_(endedGames_);
+  }
+
+  static void AddBytes(Game& game, uint32_t crc, int64_t count) {
+    game.BytesCrc = Crc32Combine(game.BytesCrc, crc, count);
+    game.ByteCount += count;
+  }
+
+  // The byte counts and CRCs of a chunk's lines booked again (text, which
+  // starts at offset in the log): games from firstNew on opened in them,
+  // and the lines before the first belong to the game before.
+  void RecordRebookedBytes(int64_t firstNew, std::string_view text, int64_t offset) {
+    const auto startOf = [&](int64_t g) {
+      return g <= tables_.GameCount ? static_cast<size_t>(tables_.game(g).StartOffset - offset) : text.size();
+    };
+    AddBytes(tables_.game(firstNew - 1), Crc32(0, text.substr(0, startOf(firstNew))),
+             static_cast<int64_t>(startOf(firstNew)));
+    for (int64_t g = firstNew; g <= tables_.GameCount; ++g) {
+      const size_t begin = startOf(g);
+      const size_t end = startOf(g + 1);
+      assert(begin <= end && end <= text.size());
+      Game& game = tables_.game(g);
+      game.ByteCount = static_cast<int64_t>(end - begin);
+      game.BytesCrc = Crc32(0, text.substr(begin, end - begin));
+    }
+  }
+
+  // Whether a join line before the chunk's first game-opening line named
+  // an id that had a slot before the chunk: what it does depends on that
+  // slot's name and quit time, which the chunk could not know.
+  bool NeedsRebooking(const ContinuedGame& record) const {
+    if (record.joined.none()) return false;
+    for (size_t id = 0; id < slotOfId_.size(); ++id) {
+      if (record.joined.test(id) && slotOfId_[id] != kNoSlot) return true;
+    }
+    return false;
+  }
+
+  // Books lines of a chunk, which start at offset in the log, again, on
+  // the log's tables as the sequential pass would have; whether they end
+  // quiet (no event after the last opening line).
+  bool Rebook(std::string_view lines, int64_t offset) {
+    LogAnalyzer pass(tables_, options_, LogAnalyzer::Position{endedGames_, {}, offset, quiet_});
+    pass.onGameEnded = [this](int64_t) { EndCurrentGame(); };
+    pass.Feed(lines);
+    if (!lines.empty() && lines.back() != '\n') pass.Finish();  // the log's last line
+    return pass.Where().quietSinceOpening;
   }
 
   // The lines before the chunk's first game-opening line, booked into the
@@ -141,16 +235,31 @@ class ChunkMerger {
     }
     for (int s = 1; s <= into.PlayerCount(); ++s) {
       PlayerSlot& slot = into.Slot(s);
-      record.ids[static_cast<size_t>(slot.SlotId)].beforeOpen.ApplyTo(slot.QuitTime);
+      if (slotOfId_[static_cast<size_t>(slot.SlotId)] == s) {
+        record.ids[static_cast<size_t>(slot.SlotId)].beforeOpen.ApplyTo(slot.QuitTime);
+      } else if (record.closed && slot.QuitTime.empty()) {
+        slot.QuitTime = record.firstClose;  // an id taken over: only closing lines reach the slot
+      }
+    }
+    // Ids with a slot before the chunk had no join line in it (else its
+    // lines are booked again), so each has one slot in the chunk at most.
+    const std::array<int, kIds> before = slotOfId_;
+    for (size_t id = 0; id < before.size(); ++id) {
+      const ContinuedGame::ById& quits = record.ids[id];
+      if (before[id] != kNoSlot && !quits.quitNames.empty()) {
+        AddNames(into.NamesOf(before[id]), quits.quitNames, quits.lastQuitName);
+      }
     }
     slotMap_.assign(static_cast<size_t>(head.PlayerCount()) + 1, kNoSlot);
     for (int ls = 1; ls <= head.PlayerCount(); ++ls) {
       PlayerSlot& from = head.Slot(ls);
-      int& slot = slotOfId_[static_cast<size_t>(from.SlotId)];
+      int slot = before[static_cast<size_t>(from.SlotId)];
       if (slot == kNoSlot) {
         slot = into.OpenSlot(from.SlotId);
+        slotOfId_[static_cast<size_t>(from.SlotId)] = slot;
         for (WeaponTally& t : from.KilledBy) t.weapon = weapons_[t.weapon];
         into.Slot(slot) = std::move(from);
+        if (!head.Names(ls).names.empty()) into.NamesOf(slot) = std::move(head.NamesOf(ls));
       } else {
         // The id's join line, if the chunk has one, came too late to count.
         PlayerSlot& to = into.Slot(slot);
@@ -161,11 +270,24 @@ class ChunkMerger {
         to.Headshots += from.Headshots;
         to.TeamKills += from.TeamKills;
         for (const WeaponTally& t : from.KilledBy) AddTally(to.KilledBy, weapons_[t.weapon], t.count);
+        const NameList& names = head.Names(ls);
+        if (!names.names.empty()) AddNames(into.NamesOf(slot), names.names, names.last);
       }
       slotMap_[static_cast<size_t>(ls)] = slot;
     }
     if (record.closed) into.EndTime = std::move(head.EndTime);
+    for (ResultLine& r : head.Winners) into.Winners.push_back(std::move(r));
+    for (ResultLine& r : head.Losers) into.Losers.push_back(std::move(r));
     if (!head.CellTallies().empty()) MergeCells(into, head.CellTallies());
+  }
+
+  // Names a slot used later, in order of first use, the last one used at last.
+  static void AddNames(NameList& to, const std::vector<std::string>& names, size_t last) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const auto at = std::find(to.names.begin(), to.names.end(), names[i]);
+      if (i == last) to.last = static_cast<size_t>(at - to.names.begin());
+      if (at == to.names.end()) to.names.push_back(names[i]);
+    }
   }
 
   void MergeCells(Game& into, const std::vector<CellTally>& from) {
@@ -211,10 +333,13 @@ class ChunkMerger {
   }
 
   GameTables& tables_;
+  const AnalyzerOptions options_;
+  const bool gameBytes_;  // games keep their byte counts and CRCs
   const std::function<void(int64_t)>& onGameEnded_;
   int64_t endedGames_ = 0;
+  bool quiet_ = false;                              // no event line since the current game's opening line
   std::vector<WeaponId> weapons_;                   // chunk's weapon number -> log's
-  std::array<int, kMaxSlots> slotOfId_;             // the current game's slots by id
+  std::array<int, kIds> slotOfId_;                  // the current game's slots by id
   std::vector<int> slotMap_;                        // chunk's game 0 slot -> current game's slot
   std::unordered_map<uint64_t, size_t> cellIndex_;  // the current game's cells
   bool cellIndexValid_ = false;
@@ -328,7 +453,7 @@ void ParallelPass::ReadChunk() {
     // A pass empties the tables it starts on; the merge starts from the
     // same state.
     LogAnalyzer clearing(tables_, options_);
-    merger_ = std::make_unique<ChunkMerger>(tables_, onGameEnded);
+    merger_ = std::make_unique<ChunkMerger>(tables_, options_, gameBytes_, onGameEnded);
     pipeline_ = std::make_unique<OrderedPipeline<std::unique_ptr<ChunkResult>>>(threads_);
   }
   // At the end this chunk may be empty, when the log ended with the one
@@ -345,7 +470,7 @@ void ParallelPass::ReadChunk() {
 LogAnalyzer::Position ParallelPass::Where() const {
   assert(done_);
   if (lone_) return lone_->Where();
-  return {merger_ ? merger_->EndedGames() : 0, carry_, bytes_};
+  return {merger_ ? merger_->EndedGames() : 0, carry_, bytes_, merger_ && merger_->QuietAtEnd()};
 }
 
 std::unique_ptr<LogAnalyzer> ParallelPass::Continue(AnalyzerOptions options) {
@@ -374,7 +499,7 @@ void ParallelAnalyzer::Analyze(std::string_view text) {
     return;
   }
   LogAnalyzer clearing(tables_, options_);
-  ChunkMerger merger(tables_, onGameEnded);
+  ChunkMerger merger(tables_, options_, gameBytes_, onGameEnded);
   OrderedPipeline<std::unique_ptr<ChunkResult>> pipeline(threads_);
   for (size_t begin = 0; begin < text.size();) {
     // The chunk ends after the first line feed from its nominal end on.

@@ -78,6 +78,8 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame&
   lblMapname->show();
   lblPocHracuL->show();
   lblGameInfo->setText(text(view.game_info));
+  // The design has no place for a game's result: its label's tool tip shows it.
+  lblGameInfo->setToolTip(text(view.result));
   lblGameInfo->show();
   lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();
@@ -131,7 +133,7 @@ void frmMain::ShowRows(const fragtally::GameView& view, const LogText& text) {
     ++s;
     QLineEdit* name = txtJmeno(s);
     name->setText(text(row.name));
-    name->setToolTip(text(row.tooltip));
+    name->setToolTip(text(fragtally::NameToolTip(row)));
     name->setCursorPosition(0);
     txtKills(s)->setText(QString::fromLatin1(row.kills));
     txtDeaths(s)->setText(QString::fromLatin1(row.deaths));

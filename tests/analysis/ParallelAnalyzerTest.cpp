@@ -149,6 +149,59 @@ std::vector<Case> BoundaryCases() {
       {"CR LF line ends and a last line without a line feed",
        "  0:00 InitGame: \\mapname\\q\\\r\n  0:01 J;0;1;Anna\r\n\r\n  0:02 Q;0;1;Anna\r\n  0:03 J;0;2;Bert"},
       {"a lone last character", LogBuilder().Init("  0:00", "r").Join("  0:01", 1, "Anna").str() + "J"},
+      {"ids taken over and players back after a quit", LogBuilder()
+                                                           .Init("  0:00", "s")
+                                                           .Join("  0:01", 1, "Anna")
+                                                           .Join("  0:01", 2, "Bert")
+                                                           .Kill("  0:02", 2, 1, "bar_mp")
+                                                           .Quit("  0:03", 1, "Anna")
+                                                           .Join("  0:04", 1, "Cleo")
+                                                           .Kill("  0:05", 2, 1, "bar_mp")
+                                                           .Quit("  0:06", 2, "Bert")
+                                                           .Join("  0:07", 2, "Bert")
+                                                           .Kill("  0:08", 1, 2, "bar_mp")
+                                                           .Join("  0:09", 2, "Bert")
+                                                           .Quit("  0:10", 1, "Cleo")
+                                                           .Join("  0:11", 1, "Anna")
+                                                           .Kill("  0:12", 3, 1, "bar_mp")
+                                                           .Join("  0:13", 3, "Dana")
+                                                           .Shutdown("  0:14")
+                                                           .Quit("  0:15", 1, "Anna")
+                                                           .Join("  0:16", 1, "Eve")
+                                                           .Shutdown("  0:17")},
+      {"repeated opening lines", LogBuilder()
+                                     .Init("  0:00", "t")
+                                     .Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\t2\\")
+                                     .Join("  0:01", 1, "Anna")
+                                     .Shutdown("  0:02")
+                                     .Line("  0:02 ------------------------------------------------------------")
+                                     .Init("  0:03", "u")
+                                     .Line("  0:03 ------------------------------------------------------------")
+                                     .Init("  0:03", "u2")
+                                     .Init("  0:03", "u3")
+                                     .Join("  0:04", 1, "Anna")
+                                     .Init("  0:04", "v")
+                                     .Line("  0:04 say;0;1;Anna;hi")
+                                     .Init("  0:04", "w")
+                                     .Line("  0:05 InitGame")
+                                     .Line("  0:05 InitGame  ")
+                                     .Init("  0:06", "x")},
+      {"renames and result lines", LogBuilder()
+                                       .Init("  0:00", "y")
+                                       .Join("  0:01", 1, "^1Anna")
+                                       .Join("  0:01", 2, "Bert")
+                                       .Line("  0:02 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:03", 1, "Vandal2")
+                                       .Line("  0:04 K;0;2;axis;^2Bert;0;1;allies;Anna;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:05", 1, "Vandal")
+                                       .Quit("  0:05", 1, "Vandal2")
+                                       .Line("  0:05 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Line("  0:06 W;allies;1;Vandal")
+                                       .Line("  0:06 L;axis;2;B;er;t")
+                                       .Shutdown("  0:06")
+                                       .Line("  0:07 W;;1;late")
+                                       .Init("  1:00", "z")
+                                       .Line("  1:01 W;;1;Solo")},
   };
 }
 
@@ -257,7 +310,7 @@ void TallyLater(GameTables& tables, std::string_view log, size_t readUpTo) {
   for (int64_t g = 1; g <= tables.GameCount; ++g) {
     const auto start = static_cast<size_t>(tables.game(g).StartOffset);
     ASSERT_TRUE(start == 0 || log[start - 1] == '\n') << "game " << g;
-    ASSERT_NE(log.substr(start, log.find('\n', start) - start).find("InitGame:"), std::string::npos) << "game " << g;
+    ASSERT_NE(log.substr(start, log.find('\n', start) - start).find("InitGame"), std::string::npos) << "game " << g;
     const size_t end = g < tables.GameCount ? static_cast<size_t>(tables.game(g + 1).StartOffset) : booked;
     ASSERT_TRUE(TallyGameKills(tables, g, log.substr(start, end - start))) << "game " << g;
   }
