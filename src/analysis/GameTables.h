@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -135,13 +136,24 @@ class GameTables {
 
   // Number of games met; every line books into game GameCount.
   int64_t GameCount = 0;
+  // Kill and join lines of the whole log that named an id outside 0..255
+  // (in a kill line -1, the world, is no such id): the rules book nothing
+  // for them, and this says how many there were.
+  int64_t OutOfRangeIdLines = 0;
 
-  // Game g for 0..GameCount; any other number gives an empty game, so a log
-  // without games still has a game 1 to show. Neither throws: changing a
-  // game that does not exist is a programming error, asserted.
+  // Game g for 0..GameCount; any other number, or a game let go, gives an
+  // empty game, so a log without games still has a game 1 to show. Neither
+  // throws: changing a game that does not exist is a programming error,
+  // asserted.
   const Game& game(int64_t g) const;
-  Game& game(int64_t g);  // 0..GameCount only
+  Game& game(int64_t g);  // 0..GameCount only, not let go
   Game& OpenGame();       // GameCount + 1, the new current game
+
+  // Lets go of games 1..g, but never of the current game, into which lines
+  // still book: for an output that has written them and never looks at
+  // them again, so its memory stays flat however many games a log has.
+  // Their numbers stay; game 0 stays too.
+  void ReleaseGamesUpTo(int64_t g);
 
   // The newest slot of an id in game Hra, or kNoSlot: an id taken over by
   // another player stands for that player from then on. Ids outside 0..255
@@ -164,7 +176,9 @@ class GameTables {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
-  std::vector<Game> games_;
+  Game game0_;
+  std::deque<Game> games_;  // games firstKept_..GameCount
+  int64_t firstKept_ = 1;
   std::vector<std::string> weaponNames_;
   std::unordered_map<std::string, WeaponId, NameHash, std::equal_to<>> weaponIds_;
 };

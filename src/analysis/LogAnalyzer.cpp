@@ -246,7 +246,9 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   bytesFed_ = position.bytesFed;
   endedGames_ = position.endedGames;
   carry_ = std::move(position.unfinishedLine);
-  carryOffset_ = bytesFed_ - static_cast<int64_t>(carry_.size());
+  if (carry_.size() > kMaxLineBytes) carry_.resize(kMaxLineBytes);
+  carryOffset_ = position.unfinishedLineStart >= 0 ? position.unfinishedLineStart
+                                                   : bytesFed_ - static_cast<int64_t>(carry_.size());
   quiet_ = position.quietSinceOpening;
   // The current game's indexes, as booking its lines would have left them.
   slotOfId_.fill(kNoSlot);
@@ -278,11 +280,10 @@ void LogAnalyzer::Feed(std::string_view piece) {
   const char* const end = p + piece.size();
   if (!carry_.empty()) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    if (lf == nullptr) {
-      carry_.append(p, static_cast<size_t>(end - p));
-      return;
-    }
-    carry_.append(p, static_cast<size_t>(static_cast<const char*>(lf) - p));
+    const char* lineEnd = lf != nullptr ? static_cast<const char*>(lf) : end;
+    // What goes past the kept part of the line is skipped.
+    carry_.append(p, std::min(static_cast<size_t>(lineEnd - p), kMaxLineBytes - carry_.size()));
+    if (lf == nullptr) return;
     pieceBegin_ = nullptr;
     BookLine(carry_);
     carry_.clear();
@@ -301,7 +302,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
   readableEnd_ = nullptr;
   pieceBegin_ = nullptr;
   if (p < end) {
-    carry_.assign(p, static_cast<size_t>(end - p));
+    carry_.assign(p, std::min(static_cast<size_t>(end - p), kMaxLineBytes));
     carryOffset_ = offset + (p - piece.data());
   }
 }
@@ -313,6 +314,7 @@ void LogAnalyzer::Finish() {
 }
 
 void LogAnalyzer::BookLine(std::string_view line) {
+  if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
   const LineHead head = CutLineHead(line);
   const std::string_view word = head.eventWord;
@@ -445,7 +447,10 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
   const auto id = GetParam(2, line);
   if (!id) return;
   const auto value = ReadId(*id, 0, 255);
-  if (!value) return;
+  if (!value) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
   if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->joined.set(static_cast<size_t>(*value));
   const std::string_view name = *GetParam(1, line);
   if (const int s = SlotOf(*value); s != kNoSlot) {
@@ -525,8 +530,14 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
 
 void LogAnalyzer::BookKill(const KillFields& fields) {
   const auto attacker = ReadKillId(fields.attacker, -1, 255);
-  const auto victim = ReadKillId(fields.victim, 0, 255);
-  if (!attacker || !victim) return;
+  const auto victim = ReadKillId(fields.victim, -1, 255);
+  if (!attacker || !victim) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
+  // A victim of -1 is the world's own id (a vehicle or an object that was
+  // destroyed): no player, so nothing to book and nothing out of range.
+  if (*victim == -1) return;
   // The attacker's slot opens first, so it gets the lower number.
   if (*attacker != -1 && SlotOf(*attacker) == kNoSlot) OpenSlot(*attacker);
   if (SlotOf(*victim) == kNoSlot) OpenSlot(*victim);

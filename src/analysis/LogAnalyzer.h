@@ -7,6 +7,9 @@
 // wherever the pieces end.
 //
 // A line ends at a line feed; a CR right before it belongs to the line end.
+// Of a line longer than kMaxLineBytes only that many bytes are read: real
+// lines are a few hundred bytes, and a log without line feeds (a device, a
+// damaged file) must not take all the memory.
 // Lines are booked by their event word:
 //   InitGame                  opens the next game (key values of the line)
 //   ShutdownGame, RestartGame closes the current one (end time, quit times)
@@ -34,6 +37,9 @@
 namespace fragtally {
 
 struct KillFields;
+
+// The most of a line the pass keeps; the rest, up to its line feed, is skipped.
+inline constexpr size_t kMaxLineBytes = 64 * 1024;
 
 // What a run of quit and closing lines did to one slot's quit time, kept
 // for a pass that starts in the middle of a game and so does not know the
@@ -116,10 +122,13 @@ class LogAnalyzer {
   // ended, the unfinished last line, and the bytes fed.
   struct Position {
     int64_t endedGames = 0;
-    std::string unfinishedLine;
+    std::string unfinishedLine;  // at most kMaxLineBytes of it
     int64_t bytesFed = 0;
     // No line with an event word since the current game's opening line.
     bool quietSinceOpening = false;
+    // Where the unfinished line starts in the log; -1: bytesFed less its
+    // size (it can start earlier when it is longer than what is kept).
+    int64_t unfinishedLineStart = -1;
   };
   // Goes on from a start of a log that another pass (the parallel one)
   // booked into tables: the tables are kept, and the pass goes on as if it
@@ -128,13 +137,17 @@ class LogAnalyzer {
 
   // Where this pass is now; another pass can go on from here, with other
   // options (kill tallies from here on, say).
-  Position Where() const { return {endedGames_, carry_, bytesFed_, quiet_}; }
+  Position Where() const { return {endedGames_, carry_, bytesFed_, quiet_, carry_.empty() ? bytesFed_ : carryOffset_}; }
 
   LogAnalyzer(const LogAnalyzer&) = delete;
   LogAnalyzer& operator=(const LogAnalyzer&) = delete;
 
   // Books every line the piece completes; the rest waits for the next piece.
   void Feed(std::string_view piece);
+  // Counts bytes of the log as fed without looking at them: for a reader
+  // that drops the rest of a line of which kMaxLineBytes are fed already
+  // (and not yet its line feed), as Feed would skip them.
+  void FeedSkipped(int64_t bytes) { bytesFed_ += bytes; }
   // The log is over: a last line without a line feed is booked when it has
   // two characters or more (a lone character after the last line feed is
   // never a line). Feeding after Finish starts a new line.

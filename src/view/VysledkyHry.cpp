@@ -84,6 +84,13 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame&
   lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();
   lblPocHracu->setText(text(view.players));
+  // Lines the rules leave out, said next to the count they would change.
+  const int64_t outOfRange = shown.tables ? shown.tables->OutOfRangeIdLines : 0;
+  SetToolTipIfChanged(
+      lblPocHracu,
+      outOfRange > 0
+          ? QStringLiteral("%1 kill or join lines named ids outside 0\u2013255 and were not counted").arg(outOfRange)
+          : QString());
   lblPocHracu->show();
   lblTimeL->show();
   lblTime->setText(text(view.time));

@@ -331,6 +331,40 @@ TEST(AnalyzeLog, OpeningLinesOfLaterServers) {
   EXPECT_EQ(SecondsBetween(seconds.game(1).Slot(1).JoinTime, seconds.game(1).Slot(1).QuitTime), 899);
 }
 
+TEST(AnalyzeLog, KillAndJoinLinesWithIdsOutOfRangeAreCounted) {
+  const std::string init = "  0:00 InitGame: \\mapname\\m\\\n";
+  const struct {
+    const char* what;
+    std::string lines;
+    int64_t counted;
+  } cases[] = {
+      {"ids in range", LogBuilder().Join("  0:01", 255, "A").Kill("  1:00", 0, 255).Kill("  1:00", 3, -1), 0},
+      {"a victim above 255", LogBuilder().Kill("  1:00", 256, 4), 1},
+      {"an attacker above 255", LogBuilder().Kill("  1:00", 4, 256), 1},
+      {"both, on one line", LogBuilder().Kill("  1:00", 300, 1000), 1},
+      {"a victim of -1, the world's id (a vehicle)", LogBuilder().Kill("  1:00", -1, 4), 0},
+      {"a victim of -2", LogBuilder().Kill("  1:00", -2, 4), 1},
+      {"joins above 255 and below 0",
+       LogBuilder().Join("  0:01", 256, "A").Join("  0:01", -3, "B").Join("  0:01", 10000, "C"), 3},
+      {"quits are not kill or join lines", LogBuilder().Quit("  0:01", 300).Quit("  0:01", 40000), 0},
+      {"lines short of fields name no id", "  0:01 J 300\n  1:00 K;a;V;0;400;b;A;gun;10;MOD_RIFLE\n", 0},
+      {"over two games", LogBuilder().Join("  0:01", 256, "A").Init("  2:00", "n").Kill("  2:01", 999, 1), 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Analyze(init + c.lines).OutOfRangeIdLines, c.counted) << c.what;
+  }
+  GameTables t = Analyze(init + LogBuilder().Join("  0:01", 256, "A").str());
+  LogAnalyzer again(t);
+  EXPECT_EQ(t.OutOfRangeIdLines, 0) << "a new pass starts from none";
+}
+
+TEST(AnalyzeLog, ASecondJoinKeepsTimesOfTheFirst) {
+  const std::string init = "  0:00 InitGame: \\mapname\\m\\\n";
+  const GameTables t = Analyze(init + "  0:01 J;0;5;Anna\n  0:02 Q;0;5;Anna\n  0:03 J;0;5;Other\n");
+  EXPECT_EQ(t.game(1).Slot(1).JoinTime, "0:01");
+  EXPECT_EQ(t.game(1).Slot(1).QuitTime, "0:02");
+}
+
 TEST(AnalyzeLog, QuitOfAnUnknownIdLandsInSlotZero) {
   const GameTables t = Analyze(
       "  0:00 InitGame: \\mapname\\m\\\n  0:01 J;0;5;Anna\n  0:02 Q;0;9;Ghost\n"

@@ -154,6 +154,34 @@ TEST_F(LogSessionTest, LateTalliesFindTheGamesOfThriceWrittenOpeningLines) {
   }
 }
 
+// A line longer than a line may be is cut while it is read, so the bytes
+// kept of its game are not the game's bytes: that game is never counted
+// from other bytes, and every other game is counted as one pass counts it.
+TEST_F(LogSessionTest, LateTalliesOfALogWithAnOverlongLine) {
+  const std::string log = SeveralGames(3) + "\n  3:00 say " + std::string(200 * 1024, 'x') + "\n" + SeveralGames(3);
+  const std::string path = Write("long.log", log);
+  const GameTables expected = Sequential(log, true);
+  for (const size_t chunk : {size_t{4096}, size_t{100000}, size_t{1} << 20}) {
+    SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+    LogSession session({.tallies = Tallies::Late, .parallelOptions = {.threads = 2, .chunkBytes = chunk}});
+    ASSERT_TRUE(session.Open({path}));
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    ASSERT_EQ(session.GameCount(), expected.GameCount);
+    int64_t tallied = 0;
+    for (int64_t g = 1; g <= session.GameCount(); ++g) {
+      if (!session.Tallied(g)) continue;
+      ++tallied;
+      const Game& got = session.Tables(0).game(g);
+      const Game& want = expected.game(g);
+      ASSERT_EQ(got.PlayerCount(), want.PlayerCount()) << g;
+      for (int a = 1; a <= got.PlayerCount(); ++a) {
+        for (int v = 1; v <= got.PlayerCount(); ++v) EXPECT_EQ(got.Frags(a, v), want.Frags(a, v)) << g;
+      }
+    }
+    EXPECT_GE(tallied, expected.GameCount - 1);
+  }
+}
+
 // Logs written by real servers; kept outside the project, so this skips
 // where the folder is missing.
 TEST_F(LogSessionTest, RealLogsTalliedLaterGiveTheTalliedTables) {

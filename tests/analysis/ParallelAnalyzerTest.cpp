@@ -98,6 +98,15 @@ std::vector<Case> BoundaryCases() {
                                                                 .Quit("  0:10", 1, "Anna")
                                                                 .Quit("  0:11", 12, "Twelve")
                                                                 .Line("  0:12 Q;0;x;NaN")},
+      {"ids outside 0 to 255", LogBuilder()
+                                   .Join("  0:00", 300, "Early")
+                                   .Init("  0:01", "s")
+                                   .Join("  0:02", 256, "Far")
+                                   .Kill("  0:03", 1, 999)
+                                   .Kill("  0:04", -1, 2)
+                                   .Join("  0:05", 1, "Anna")
+                                   .Init("  1:00", "t")
+                                   .Kill("  1:01", 1000, 1)},
       {"closing lines and quits without a time stamp", LogBuilder()
                                                            .Init("  0:00", "h")
                                                            .Join("  0:01", 1, "Anna")
@@ -292,6 +301,53 @@ TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
           const std::vector<int64_t> ends = AnalyzeThenGoOn(t, c.log, readUpTo, chunk, options);
           ASSERT_EQ(TablesDifference(expected, t), "")
               << c.what << ", read up to " << readUpTo << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+          ASSERT_EQ(ends, expectedEnds) << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
+        }
+      }
+    }
+  }
+}
+
+// Lines longer than a line may be, where chunks and reads end anywhere in
+// them: read in parallel, read and then followed, they give the tables of
+// the sequential pass.
+TEST(ParallelAnalyzer, OverlongLinesGiveTheSequentialTables) {
+  const auto longJoin = [](int id, size_t size) {
+    const std::string head = "  0:01 J;0;" + std::to_string(id) + ";";
+    return head + std::string(size - head.size(), 'n');
+  };
+  const std::string game = LogBuilder().Init("  0:00", "a").Join("  0:01", 1, "Anna").Kill("  0:02", 1, 2);
+  const std::string next = LogBuilder().Shutdown("  0:09").Init("  1:00", "b").Join("  1:01", 1, "Anna");
+  const Case cases[] = {
+      {"at the start", longJoin(3, 300000) + "\n" + game + next},
+      {"in the middle", game + longJoin(3, 200000) + "\r\n" + next},
+      {"an opening line", game + "  0:05 InitGame: \\mapname\\big\\" + std::string(150000, 'k') + "\n" + next},
+      {"at the end", game + next + longJoin(3, 150000)},
+      {"one after the other", game + longJoin(3, 70000) + "\n" + longJoin(4, 140000) + "\n" + next},
+  };
+  for (const Case& c : cases) {
+    for (const bool tally : {true, false}) {
+      const AnalyzerOptions options{.tallyKills = tally};
+      GameTables expected;
+      const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
+      for (const size_t chunk : {size_t{1000}, kMaxLineBytes - 1, kMaxLineBytes, kMaxLineBytes + 1, size_t{100000}}) {
+        GameTables inMemory;
+        ParallelAnalyzer(inMemory, options, {.threads = 2, .chunkBytes = chunk}).Analyze(c.log);
+        ASSERT_EQ(TablesDifference(expected, inMemory), "") << c.what << ", chunks of " << chunk;
+        for (const size_t piece : {size_t{4096}, kMaxLineBytes + 7, size_t{1} << 20}) {
+          GameTables t;
+          std::vector<int64_t> ends;
+          ParallelAnalyzer pass(t, options, {.threads = 2, .chunkBytes = chunk});
+          pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
+          pass.Analyze(ReadOf(c.log, c.log.size(), piece));
+          ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << ", pieces of " << piece;
+          ASSERT_EQ(ends, expectedEnds) << c.what << ", chunks of " << chunk << ", pieces of " << piece;
+        }
+        for (size_t readUpTo = 0; readUpTo <= c.log.size(); readUpTo += 9973) {
+          GameTables t;
+          const std::vector<int64_t> ends = AnalyzeThenGoOn(t, c.log, readUpTo, chunk, options);
+          ASSERT_EQ(TablesDifference(expected, t), "")
+              << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
           ASSERT_EQ(ends, expectedEnds) << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
         }
       }

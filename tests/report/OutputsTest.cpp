@@ -250,12 +250,13 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
 
   // What can reach a field from the log: commas, quotes, a CR inside a name
   // (a line feed ends the line), markup; the map's quote too. Each field
-  // reads back as the display name, decoded.
+  // reads back as the display name, decoded, its control characters shown
+  // as the text report shows them.
   const std::string hostile = File("hostile.log", test::kHostileLog);
   test::Outcome rows = RunIn({"--csv", hostile});
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_NE(rows.out.find("\"Tom & \"\"Jerry\"\", 'the cat'\""), std::string::npos) << rows.out;
-  EXPECT_NE(rows.out.find("\"tab\tand\rcr\x01!\""), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",tab\\tand\\rcr\\x01!,"), std::string::npos) << rows.out;
   const auto records = ParseCsv(rows.out);
   ASSERT_EQ(records.size(), 8u);
   std::vector<std::string> names, maps;
@@ -265,7 +266,7 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
     names.push_back(records[r][7]);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>",
-                                             "Tom & \"Jerry\", 'the cat'", "Dvořák & co", "tab\tand\rcr\x01!",
+                                             "Tom & \"Jerry\", 'the cat'", "Dvořák & co", "tab\\tand\\rcr\\x01!",
                                              "<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>"}));
   EXPECT_EQ(maps[0], "mp_a&b\"c'd<e>");
 

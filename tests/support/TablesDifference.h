@@ -115,7 +115,10 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
 // Empty when the tables hold the same; else the first difference.
 inline std::string TablesDifference(const GameTables& a, const GameTables& b, WeaponsBy weapons = WeaponsBy::Number) {
   std::string d;
-  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount)) return d;
+  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount) ||
+      detail::Differs(d, "OutOfRangeIdLines", a.OutOfRangeIdLines, b.OutOfRangeIdLines)) {
+    return d;
+  }
   if (weapons == WeaponsBy::Number) {
     if (detail::Differs(d, "WeaponCount", a.WeaponCount(), b.WeaponCount())) return d;
     for (size_t w = 0; w < a.WeaponCount(); ++w) {

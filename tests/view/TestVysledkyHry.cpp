@@ -41,6 +41,7 @@ class TestVysledkyHry : public QObject {
   void levelshots();
   void fileNameOfTheLog();
   void weaponToolTips();
+  void idsOutOfRangeAreToldOnThePlayerCount();
   void encodingOfTheNames();
   void everyGameOfTheRealLogs();
 
@@ -118,6 +119,24 @@ void TestVysledkyHry::showsTheCoreResults() {
     QCOMPARE(w.lblHrac(i)->text(), QString::number(i));
     QVERIFY(Visible(w.lblHrac(i)));
   }
+}
+
+void TestVysledkyHry::idsOutOfRangeAreToldOnThePlayerCount() {
+  Open(LogBuilder().Game({.players = 2, .kills = 1}));
+  QCOMPARE(window_->lblPocHracu->toolTip(), QString());
+  // The count covers the whole log, whichever game is shown.
+  Open(LogBuilder()
+           .Game({.players = 2, .kills = 1})
+           .Join("  3:09", 256, "Far")
+           .Kill("  5:12", 1, 300)
+           .Game({.players = 1}));
+  QCOMPARE(window_->lblPocHracu->text(), QString("2"));
+  QCOMPARE(window_->lblPocHracu->toolTip(),
+           QString::fromUtf8("2 kill or join lines named ids outside 0\u2013255 and were not counted"));
+  shown_.CurrentGame = 2;
+  window_->VysledkyHry(shown_);
+  QCOMPARE(window_->lblPocHracu->toolTip(),
+           QString::fromUtf8("2 kill or join lines named ids outside 0\u2013255 and were not counted"));
 }
 
 void TestVysledkyHry::decimalSeparatorOfTheLocale_data() {
