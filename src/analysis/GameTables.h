@@ -73,6 +73,13 @@ class Game {
   PlayerSlot& Slot(int s) { return slots_[static_cast<size_t>(s)]; }
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
+  // Room for this many players, so a game like the one before opens its
+  // slots without growing the table step by step.
+  void ReserveSlots(int players) { slots_.reserve(static_cast<size_t>(players) + 1); }
+  // Gives back room the tables reserved beyond what they hold, when that is
+  // more than a little: for a game that is complete. A log's games are kept
+  // for as long as it is open, and spare room was most of their memory.
+  void Trim();
 
   // Kills of victim slot v by attacker slot a, all weapons; 0 outside
   // 1..PlayerCount(). Sums the cell's tallies, so it is for tests and

@@ -85,7 +85,8 @@ class Merger {
     MergeHead(local.game(0), chunk.head);
     if (chunk.head.closed) EndCurrentGame();
     for (int64_t g = 1; g <= local.GameCount; ++g) {
-      EndCurrentGame();  // when the log did not close it, the next game's opening ends it
+      EndCurrentGame();                        // when the log did not close it, the next game's opening ends it
+      tables_.game(tables_.GameCount).Trim();  // complete now: its chunk could not know
       Game& game = local.game(g);
       Renumber(game);
       game.StartOffset += chunk.offset;
