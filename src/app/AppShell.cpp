@@ -203,7 +203,8 @@ void AppShell::OpenLog(const QString& chosen) {
     // The last game may go on as the log grows: it is tallied now, and what
     // is read from here on is tallied as it comes.
     fragtally::LogAnalyzer::Position where = session.pass->Where();
-    const int64_t booked = where.bytesFed - static_cast<int64_t>(where.unfinishedLine.size());
+    // Where the unfinished line starts: of an over-long one less is kept.
+    const int64_t booked = where.unfinishedLineStart;
     // Should the last game fail, it says so when it is shown.
     session.lateTallies->Start(session.tables, booked);
     session.pass =
