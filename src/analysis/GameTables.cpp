@@ -24,6 +24,11 @@ NameList& Game::NamesOf(int s) {
   return names_[static_cast<size_t>(s)];
 }
 
+void Game::Trim() {
+  if (slots_.capacity() - slots_.size() > slots_.size() / 8) slots_.shrink_to_fit();
+  if (cells_.capacity() - cells_.size() > cells_.size() / 8) cells_.shrink_to_fit();
+}
+
 int64_t Game::Frags(int a, int v) const {
   if (a < 1 || v < 1 || a > PlayerCount() || v > PlayerCount()) return 0;
   int64_t count = 0;

@@ -109,6 +109,13 @@ class Game {
   }
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
+  // Room for this many players, so a game like the one before opens its
+  // slots without growing the table step by step.
+  void ReserveSlots(int players) { slots_.reserve(static_cast<size_t>(players) + 1); }
+  // Gives back room the tables reserved beyond what they hold, when that is
+  // more than a little: for a game that is complete. A log's games are kept
+  // for as long as it is open, and spare room was most of their memory.
+  void Trim();
 
   // The names slot s used; kept by a pass with kill tallies only, and
   // beside the slots, so that a big log's list of games (which has none)

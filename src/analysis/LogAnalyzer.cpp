@@ -401,15 +401,16 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
   // The game before is complete: give back what its tables reserved, when
   // that is more than a little.
-  std::vector<CellTally>& cellsBefore = game_->CellTallies();
-  const size_t cellCount = cellsBefore.size();
-  if (cellsBefore.capacity() - cellCount > cellCount / 8) cellsBefore.shrink_to_fit();
+  const size_t cellCount = game_->CellTallies().size();
+  const int playersBefore = game_->PlayerCount();
+  game_->Trim();
   game_ = &tables_.OpenGame();
   game_->StartOffset = pieceBegin_ != nullptr ? pieceOffset_ + (line.data() - pieceBegin_) : carryOffset_;
   game_->KillsTallied = options_.tallyKills;
   // Games of a log are much alike: room for the cells of the game before
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
+  game_->ReserveSlots(playersBefore);
   slotOfId_.fill(kNoSlot);
   lastNames_.clear();
   std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);

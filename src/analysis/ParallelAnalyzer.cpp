@@ -191,7 +191,8 @@ class ChunkMerger {
         AddBytes(current, crc, count);
         folded = true;
       } else {
-        EndCurrentGame();  // when the log did not close it, the next game's opening ends it
+        EndCurrentGame();                        // when the log did not close it, the next game's opening ends it
+        tables_.game(tables_.GameCount).Trim();  // complete now: its chunk could not know
         tables_.OpenGame() = std::move(game);
       }
       if (g <= chunk.endedGames) EndCurrentGame();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AppShell.h"
@@ -458,6 +459,10 @@ void TestAppShell::namesThatAreNotUtf8() {
     const std::string log = test::Game("mp_a", 2) + test::Game("mp_b", 2);
     std::ofstream(bytes.toStdString(), std::ios::binary) << log;
   }
+  // Qt cannot list the name either, so the temporary folder could not
+  // remove it.
+  const std::unique_ptr<const char, void (*)(const char*)> remove(bytes.constData(),
+                                                                  [](const char* name) { ::unlink(name); });
   QCOMPARE(FileNameToBytes(FileNameFromBytes(bytes)), bytes);
   Open(FileNameFromBytes(bytes));
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/2"));
