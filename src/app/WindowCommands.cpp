@@ -194,8 +194,8 @@ void AppShell::CopyGame() {
 }
 
 QMimeData* AppShell::GameMimeData() const {
-  const fragtally::GameResults results = fragtally::ComputeGameResults(
-      session_->tables, session_->CurrentGame, session_->logFileName.toStdString(), DecimalSeparator());
+  const fragtally::GameResults results =
+      fragtally::ComputeGameResults(session_->tables, session_->CurrentGame, DecimalSeparator());
   auto* mime = new QMimeData;
   mime->setText(GameText(results, encoding_, DecimalSeparator()));
   mime->setHtml(GameHtml(results, encoding_, session_->logFileName, DecimalSeparator()));

@@ -58,7 +58,7 @@ void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int
       WriteJsonLine(out, ctx, g);
       break;
     case OutputMode::Csv:
-      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator), ctx.decode);
+      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.decimalSeparator), ctx.decode);
       break;
     case OutputMode::Html:
       break;  // refused with --follow
@@ -128,8 +128,7 @@ int Stream(LogFile& file, GameTables& tables, const ReportContext& ctx, const Re
   auto handOver = [&](int64_t upTo) {
     for (; handed < upTo; ++handed) {
       const int64_t g = handed + 1;
-      if (!options.game || *options.game == g)
-        sink.Game(ComputeGameResults(tables, g, ctx.logFileName, ctx.decimalSeparator));
+      if (!options.game || *options.game == g) sink.Game(ComputeGameResults(tables, g, ctx.decimalSeparator));
       tables.game(g) = Game();  // the pass books only into the newest game
     }
   };

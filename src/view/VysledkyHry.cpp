@@ -45,8 +45,7 @@ char DecimalSeparator() {
 void frmMain::VysledkyHry(const ShownGame& shown) {
   static const fragtally::GameTables kNoLog;
   const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
-  const fragtally::GameResults results =
-      fragtally::ComputeGameResults(tables, shown.CurrentGame, shown.logFileName.toStdString(), DecimalSeparator());
+  const fragtally::GameResults results = fragtally::ComputeGameResults(tables, shown.CurrentGame, DecimalSeparator());
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
   ShowHeader(results, shown, text);

@@ -22,7 +22,7 @@ TEST(RealLogs, EveryGameIsFound) {
     int64_t logKills = 0;
     int killers = 0;
     for (int64_t g = 1; g <= t.GameCount; ++g) {
-      const GameResults r = ComputeGameResults(t, g, c.file, '.');
+      const GameResults r = ComputeGameResults(t, g, '.');
       int64_t kills = 0, frags = 0;
       for (const auto& p : r.players) kills += p.kills;
       for (size_t a = 0; a < r.frags.size(); ++a)
