@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -73,6 +74,34 @@ void BM_AnalyzeLogParallel(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
 BENCHMARK(BM_AnalyzeLogParallel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The window's first read: no kill tallies, on every core, without (0) and
+// with (1) the CRC-32 of each game's bytes that late tallies check.
+void BM_AnalyzeLogParallelUntallied(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    fragtally::GameTables tables;
+    fragtally::AnalyzeLogParallel(tables, log, {.tallyKills = false}, {.gameBytes = state.range(0) != 0});
+    benchmark::DoNotOptimize(tables.GameCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_AnalyzeLogParallelUntallied)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// zlib's CRC-32 alone, on one thread: what the check costs per byte.
+void BM_Crc32(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crc32_z(0, reinterpret_cast<const Bytef*>(log.data()), static_cast<z_size_t>(log.size())));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 
 // Cutting lines alone, with each cutter this processor runs: what the pass
 // pays before it looks at a line.

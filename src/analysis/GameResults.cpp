@@ -71,6 +71,7 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimal
   const Game& game = tables.game(g);
   GameResults r;
   r.number = g;
+  r.kills_tallied = game.KillsTallied;
   r.game_name = game.GameName;
   r.game_type = game.GameType;
   r.game_type_name = GameTypeName(game.GameType);

@@ -86,6 +86,10 @@ struct GameView {
 
 struct GameResults {
   int64_t number = 0;
+  // False when the game's kills were never counted: every kill count is
+  // then missing (0, and no weapons), and an output must say so rather
+  // than show the zeros as results.
+  bool kills_tallied = true;
   std::string game_name;
   std::string game_type;
   std::string game_type_name;

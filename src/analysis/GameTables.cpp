@@ -1,5 +1,7 @@
 #include "GameTables.h"
 
+#include <cassert>
+
 namespace fragtally {
 
 Game::Game() : slots_(1) {}
@@ -28,9 +30,13 @@ const Game& GameTables::game(int64_t g) const {
   return games_[static_cast<size_t>(g)];
 }
 
-Game& GameTables::game(int64_t g) { return games_.at(static_cast<size_t>(g)); }
+Game& GameTables::game(int64_t g) {
+  assert(g >= 0 && static_cast<size_t>(g) < games_.size());
+  return games_[static_cast<size_t>(g)];
+}
 
 Game& GameTables::OpenGame() {
+  assert(GameCount == static_cast<int64_t>(games_.size()) - 1);
   games_.emplace_back();
   GameCount = static_cast<int64_t>(games_.size()) - 1;
   return games_.back();

@@ -5,6 +5,7 @@
 // Index 0 of games and slots collects what comes before the first game and
 // quits of unknown ids; it is never shown.
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,11 +66,26 @@ class Game {
   // game 0): not something the log says, but the way back to the game's
   // own lines, for tallying its kills later (see TallyGameKills).
   int64_t StartOffset = -1;
+  // Whether the kill tallies (cells, deaths by weapon, head shots, team
+  // kills) are counted: a pass without tallies leaves them out, and they
+  // may be counted later from the game's bytes (see LogSession).
+  bool KillsTallied = true;
+  // The game's bytes, from its opening line up to the next game's (or to
+  // the end of what the first read booked), and their CRC-32: kept by a
+  // first read without tallies, to find the same bytes again. 0 otherwise.
+  int64_t ByteCount = 0;
+  uint32_t BytesCrc = 0;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
-  const PlayerSlot& Slot(int s) const { return slots_[static_cast<size_t>(s)]; }
-  PlayerSlot& Slot(int s) { return slots_[static_cast<size_t>(s)]; }
+  const PlayerSlot& Slot(int s) const {
+    assert(s >= 0 && s <= PlayerCount());
+    return slots_[static_cast<size_t>(s)];
+  }
+  PlayerSlot& Slot(int s) {
+    assert(s >= 0 && s <= PlayerCount());
+    return slots_[static_cast<size_t>(s)];
+  }
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
@@ -93,7 +109,8 @@ class GameTables {
   int64_t GameCount = 0;
 
   // Game g for 0..GameCount; any other number gives an empty game, so a log
-  // without games still has a game 1 to show.
+  // without games still has a game 1 to show. Neither throws: changing a
+  // game that does not exist is a programming error, asserted.
   const Game& game(int64_t g) const;
   Game& game(int64_t g);  // 0..GameCount only
   Game& OpenGame();       // GameCount + 1, the new current game

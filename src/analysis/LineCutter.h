@@ -2,10 +2,11 @@
 
 // Cuts a buffer into lines, and finds in each line what the pass looks at
 // first: where the time stamp ends and where the first semicolons are. It
-// reads 64 bytes at a time with the processor's vector instructions (AVX2
-// where the processor has them, else SSE2; plain code elsewhere), so the
-// text is read once instead of once per search. What the cuts mean is left to
-// the pass: the cutter knows nothing of events.
+// reads 64 bytes at a time with the processor's vector instructions
+// (AVX-512 or AVX2 where the processor has them, chosen at run time, else
+// SSE2; plain code elsewhere), so the text is read once instead of once per
+// search. What the cuts mean is left to the pass: the cutter knows nothing
+// of events.
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -356,6 +357,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   if (cellsBefore.capacity() - cellCount > cellCount / 8) cellsBefore.shrink_to_fit();
   game_ = &tables_.OpenGame();
   game_->StartOffset = pieceBegin_ != nullptr ? pieceOffset_ + (line.data() - pieceBegin_) : carryOffset_;
+  game_->KillsTallied = options_.tallyKills;
   // Games of a log are much alike: room for the cells of the game before
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
@@ -568,21 +570,25 @@ bool SameGameWithoutTallies(const Game& a, const Game& b) {
 
 }  // namespace
 
-bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
-  if (g < 1 || g > tables.GameCount) return false;
-  GameTables again;
-  LogAnalyzer pass(again, AnalyzerOptions{.tallyKills = true});
+std::unique_ptr<GameTables> CountGameKills(std::string_view text) {
+  auto counted = std::make_unique<GameTables>();
+  LogAnalyzer pass(*counted, AnalyzerOptions{.tallyKills = true});
   pass.Feed(text);
-  Game& into = tables.game(g);
   // The text must open the game and hold no other: its lines, and only those.
-  if (again.GameCount != 1 || again.game(0).PlayerCount() != 0 || again.game(1).StartOffset != 0 ||
-      !SameGameWithoutTallies(again.game(1), into)) {
-    return false;
+  if (counted->GameCount != 1 || counted->game(0).PlayerCount() != 0 || counted->game(1).StartOffset != 0) {
+    return nullptr;
   }
-  Game& from = again.game(1);
-  std::vector<WeaponId> weapons(again.WeaponCount());
+  return counted;
+}
+
+bool ApplyGameKills(GameTables& tables, int64_t g, GameTables& counted) {
+  if (g < 1 || g > tables.GameCount || counted.GameCount != 1) return false;
+  Game& into = tables.game(g);
+  if (!SameGameWithoutTallies(counted.game(1), into)) return false;
+  Game& from = counted.game(1);
+  std::vector<WeaponId> weapons(counted.WeaponCount());
   for (size_t w = 0; w < weapons.size(); ++w) {
-    weapons[w] = tables.InternWeapon(again.WeaponName(static_cast<WeaponId>(w)));
+    weapons[w] = tables.InternWeapon(counted.WeaponName(static_cast<WeaponId>(w)));
   }
   for (int s = 0; s <= into.PlayerCount(); ++s) {
     PlayerSlot& slot = into.Slot(s);
@@ -597,7 +603,14 @@ bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
   // Kept for as long as the log is open, as the pass keeps its games' cells.
   if (cells.capacity() - cells.size() > cells.size() / 8) cells.shrink_to_fit();
   for (CellTally& cell : cells) cell.weapon = weapons[cell.weapon];
+  into.KillsTallied = true;
   return true;
+}
+
+bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text) {
+  if (g < 1 || g > tables.GameCount) return false;
+  const std::unique_ptr<GameTables> counted = CountGameKills(text);
+  return counted != nullptr && ApplyGameKills(tables, g, *counted);
 }
 
 }  // namespace fragtally

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,5 +196,14 @@ class LogAnalyzer {
 // next game's, or up to the lines the pass booked. False, changing nothing,
 // when text is not what that pass booked for the game: the log changed.
 bool TallyGameKills(GameTables& tables, int64_t g, std::string_view text);
+
+// The same in two steps, so that the counting can run on another thread
+// than the one that owns the tables. Counts the kills of the game text
+// holds: null when text does not open a game and hold no other.
+std::unique_ptr<GameTables> CountGameKills(std::string_view text);
+// Puts the counted kills into game g of tables and marks it tallied; false,
+// changing nothing, when the counted game is not the one the pass booked.
+// Takes what it needs out of counted.
+bool ApplyGameKills(GameTables& tables, int64_t g, GameTables& counted);
 
 }  // namespace fragtally

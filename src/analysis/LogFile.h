@@ -74,6 +74,11 @@ class LogFile {
   int64_t FileSize() const { return fileSize_; }
   int64_t FilePosition() const { return filePosition_; }
 
+  // The open descriptor (-1 when closed), for reading bytes of the log
+  // again with pread() without opening the path a second time. It changes
+  // when Poll() finds the file replaced.
+  int Descriptor() const { return fd_; }
+
   // After the end was reached: looks at the file and the path again.
   PollResult Poll();
 

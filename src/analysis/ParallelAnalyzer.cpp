@@ -1,31 +1,77 @@
 #include "ParallelAnalyzer.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
-#include <condition_variable>
+#include <cassert>
+#include <climits>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "OrderedPipeline.h"
+
 namespace fragtally {
 
 namespace {
+
+uint32_t Crc(uint32_t crc, std::string_view bytes) {
+  return static_cast<uint32_t>(
+      crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(bytes.size())));
+}
+
+uint32_t CombineCrc(uint32_t first, uint32_t second, int64_t secondBytes) {
+  return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
+}
+
+// The bytes of text before its first game-opening line.
+struct HeadBytes {
+  uint32_t crc = 0;
+  int64_t count = 0;
+};
+
+// Sets the byte counts and CRCs of the games that open in text, which
+// starts at offset 0 of the tables' offsets: each game's bytes run up to
+// the next game's opening line, or to the end of text. Returns the bytes
+// before the first game, which belong to the game before text.
+HeadBytes RecordGameBytes(GameTables& tables, std::string_view text) {
+  HeadBytes head;
+  const auto startOf = [&](int64_t g) {
+    return g <= tables.GameCount ? static_cast<size_t>(tables.game(g).StartOffset) : text.size();
+  };
+  head.count = static_cast<int64_t>(startOf(1));
+  head.crc = Crc(0, text.substr(0, startOf(1)));
+  for (int64_t g = 1; g <= tables.GameCount; ++g) {
+    const size_t begin = startOf(g);
+    const size_t end = startOf(g + 1);
+    assert(begin <= end && end <= text.size());
+    Game& game = tables.game(g);
+    game.ByteCount = static_cast<int64_t>(end - begin);
+    game.BytesCrc = Crc(0, text.substr(begin, end - begin));
+  }
+  return head;
+}
+
+}  // namespace
 
 // One chunk's analysis, in tables of its own.
 struct ChunkResult {
   int64_t offset = 0;  // where the chunk starts in the log
   GameTables tables;
   ContinuedGame head;
-  int64_t endedGames = 0;  // the chunk's games 1..endedGames ended in it
+  HeadBytes headBytes;
+  int64_t endedGames = 0;                     // the chunk's games 1..endedGames ended in it
+  std::shared_ptr<std::vector<char>> buffer;  // the chunk's bytes, given back once merged
 };
 
-std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, bool last, AnalyzerOptions options) {
+namespace {
+
+std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset, bool last, AnalyzerOptions options,
+                                          bool gameBytes) {
   auto result = std::make_unique<ChunkResult>();
   result->offset = offset;
   LogAnalyzer pass(result->tables, options);
@@ -33,12 +79,9 @@ std::unique_ptr<ChunkResult> AnalyzeChunk(std::string_view text, int64_t offset,
   pass.onGameEnded = [&r = *result](int64_t g) { r.endedGames = g; };
   pass.Feed(text);
   if (last) pass.Finish();
+  if (gameBytes) result->headBytes = RecordGameBytes(result->tables, text);
   return result;
 }
-
-// A pass empties the tables it starts on, keeping what the window keeps
-// beside them; the merge starts from the same state.
-void StartAfresh(GameTables& tables, AnalyzerOptions options) { LogAnalyzer clearing(tables, options); }
 
 void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon, int64_t count) {
   for (WeaponTally& t : tallies) {
@@ -50,10 +93,12 @@ void AddTally(std::vector<WeaponTally>& tallies, WeaponId weapon, int64_t count)
   tallies.push_back({weapon, count});
 }
 
+}  // namespace
+
 // Merges chunk results, in log order, into the log's tables.
-class Merger {
+class ChunkMerger {
  public:
-  Merger(GameTables& tables, const std::function<void(int64_t)>& onGameEnded)
+  ChunkMerger(GameTables& tables, const std::function<void(int64_t)>& onGameEnded)
       : tables_(tables), onGameEnded_(onGameEnded) {
     slotOfId_.fill(kNoSlot);
   }
@@ -67,6 +112,11 @@ class Merger {
       weapons_[w] = tables_.InternWeapon(local.WeaponName(static_cast<WeaponId>(w)));
     }
     MergeHead(local.game(0), chunk.head);
+    if (chunk.headBytes.count > 0) {
+      Game& current = tables_.game(tables_.GameCount);
+      current.BytesCrc = CombineCrc(current.BytesCrc, chunk.headBytes.crc, chunk.headBytes.count);
+      current.ByteCount += chunk.headBytes.count;
+    }
     if (chunk.head.closed) EndCurrentGame();
     for (int64_t g = 1; g <= local.GameCount; ++g) {
       EndCurrentGame();  // when the log did not close it, the next game's opening ends it
@@ -180,158 +230,149 @@ class Merger {
   bool cellIndexValid_ = false;
 };
 
-// Chunks handed to worker threads and merged in order as they finish. At
-// most two chunks more than threads are in flight, so memory stays bounded
-// however large the log.
-class Pipeline {
- public:
-  Pipeline(unsigned threads, AnalyzerOptions options, Merger& merger)
-      : threads_(threads), options_(options), merger_(merger), maxInFlight_(static_cast<size_t>(threads) + 2) {}
+namespace {
 
-  ~Pipeline() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
-
-  Pipeline(const Pipeline&) = delete;
-  Pipeline& operator=(const Pipeline&) = delete;
-
-  // Takes a buffer the caller filled into the pool; returns its number.
-  int AdoptBuffer(std::vector<char>&& buffer) {
-    std::lock_guard lock(mutex_);
-    buffers_.push_back(std::make_unique<std::vector<char>>(std::move(buffer)));
-    return static_cast<int>(buffers_.size()) - 1;
-  }
-
-  // A buffer to read the next chunk into: a free one, or a new one while
-  // fewer than the chunks in flight need; else waits for a worker to free
-  // one, merging finished chunks meanwhile.
-  std::vector<char>& AcquireBuffer(int& id) {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      if (!free_.empty()) {
-        id = free_.back();
-        free_.pop_back();
-        return *buffers_[static_cast<size_t>(id)];
-      }
-      if (buffers_.size() <= maxInFlight_) {
-        buffers_.push_back(std::make_unique<std::vector<char>>());
-        id = static_cast<int>(buffers_.size()) - 1;
-        return *buffers_.back();
-      }
-      if (!MergeFront(lock, false)) changed_.wait(lock);
-    }
-  }
-
-  // Hands a chunk, which starts at offset in the log, to the workers;
-  // buffer (or -1) is freed once it is analysed.
-  void Submit(std::string_view text, int64_t offset, bool last, int buffer) {
-    std::unique_lock lock(mutex_);
-    if (workers_.empty()) {
-      for (unsigned t = 0; t < threads_; ++t) workers_.emplace_back([this] { Work(); });
-    }
-    Job& job = jobs_.emplace_back();
-    job.text = text;
-    job.offset = offset;
-    job.last = last;
-    job.buffer = buffer;
-    changed_.notify_all();
-    while (MergeFront(lock, jobs_.size() > maxInFlight_)) {
-    }
-  }
-
-  // Merges every chunk handed over.
-  void Finish() {
-    std::unique_lock lock(mutex_);
-    while (MergeFront(lock, true)) {
-    }
-  }
-
- private:
-  struct Job {
-    std::string_view text;
-    int64_t offset = 0;
-    bool last = false;
-    int buffer = -1;
-    bool done = false;
-    std::unique_ptr<ChunkResult> result;
-    std::exception_ptr error;
-  };
-
-  // Merges the oldest chunk if it is analysed (or, with wait, once it is);
-  // false when there is nothing to merge now.
-  bool MergeFront(std::unique_lock<std::mutex>& lock, bool wait) {
-    if (jobs_.empty()) return false;
-    if (!jobs_.front().done) {
-      if (!wait) return false;
-      changed_.wait(lock, [this] { return jobs_.front().done; });
-    }
-    std::unique_ptr<ChunkResult> result = std::move(jobs_.front().result);
-    const std::exception_ptr error = jobs_.front().error;
-    jobs_.pop_front();
-    ++first_;
-    lock.unlock();
-    if (error) {
-      lock.lock();
-      std::rethrow_exception(error);
-    }
-    merger_.Merge(*result);
-    result.reset();
-    lock.lock();
-    return true;
-  }
-
-  void Work() {
-    std::unique_lock lock(mutex_);
-    while (true) {
-      changed_.wait(lock, [this] { return stop_ || next_ < first_ + jobs_.size(); });
-      if (stop_) return;
-      Job& job = jobs_[next_ - first_];  // a deque keeps its elements in place
-      ++next_;
-      lock.unlock();
-      std::unique_ptr<ChunkResult> result;
-      std::exception_ptr error;
-      try {
-        result = AnalyzeChunk(job.text, job.offset, job.last, options_);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      job.result = std::move(result);
-      job.error = error;
-      job.done = true;
-      if (job.buffer >= 0) free_.push_back(job.buffer);
-      changed_.notify_all();
-    }
-  }
-
-  const unsigned threads_;
-  const AnalyzerOptions options_;
-  Merger& merger_;
-  const size_t maxInFlight_;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> jobs_;  // handed over and not yet merged, oldest first
-  size_t first_ = 0;      // number of jobs_.front() since the start
-  size_t next_ = 0;       // number of the next job for a worker
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
-  std::vector<std::unique_ptr<std::vector<char>>> buffers_;
-  std::vector<int> free_;
-};
+// Chunks in flight beyond one per thread: enough that a thread never
+// waits for the reader, few enough that memory stays bounded however
+// large the log.
+size_t MaxInFlight(unsigned threads) { return static_cast<size_t>(threads) + 2; }
 
 }  // namespace
+
+ParallelPass::ParallelPass(GameTables& tables, AnalyzerOptions options, ParallelOptions parallel, ReadFunction read,
+                           bool keepOpen)
+    : tables_(tables),
+      options_(options),
+      threads_(parallel.threads != 0 ? parallel.threads : std::max(1u, std::thread::hardware_concurrency())),
+      chunkBytes_(std::max<size_t>(parallel.chunkBytes, 1)),
+      gameBytes_(parallel.gameBytes),
+      keepOpen_(keepOpen),
+      read_(std::move(read)) {}
+
+ParallelPass::~ParallelPass() = default;
+
+bool ParallelPass::Advance(Clock::time_point deadline) {
+  // Every step reads a chunk when there is room for one, so a caller that
+  // is always late still gets the log read.
+  bool readOne = false;
+  while (!done_) {
+    // Chunks analysed meanwhile are merged at once, so their memory goes.
+    while (pipeline_ && pipeline_->Pending() > 0) {
+      std::optional<std::unique_ptr<ChunkResult>> result = pipeline_->TakeOldest(Clock::time_point::min());
+      if (!result) break;
+      Merge(**result);
+    }
+    if (atEnd_) {
+      while (pipeline_ && pipeline_->Pending() > 0) {
+        std::optional<std::unique_ptr<ChunkResult>> result = pipeline_->TakeOldest(deadline);
+        if (!result) return false;
+        Merge(**result);
+      }
+      done_ = true;
+      break;
+    }
+    if (readOne && Clock::now() >= deadline) return false;
+    if (pipeline_ && pipeline_->Pending() >= MaxInFlight(threads_)) {
+      std::optional<std::unique_ptr<ChunkResult>> result = pipeline_->TakeOldest(deadline);
+      if (!result) return false;
+      Merge(**result);
+      continue;
+    }
+    ReadChunk();
+    readOne = true;
+  }
+  return true;
+}
+
+void ParallelPass::Merge(ChunkResult& chunk) {
+  merger_->Merge(chunk);
+  if (chunk.buffer) freeBuffers_.push_back(std::move(chunk.buffer));
+  if (onMerged) onMerged();
+}
+
+void ParallelPass::ReadChunk() {
+  std::shared_ptr<std::vector<char>> held;
+  if (!freeBuffers_.empty()) {
+    held = std::move(freeBuffers_.back());
+    freeBuffers_.pop_back();
+  } else {
+    held = std::make_shared<std::vector<char>>();
+  }
+  std::vector<char>& buffer = *held;
+  if (buffer.size() < chunkBytes_ + carry_.size()) buffer.resize(chunkBytes_ + carry_.size());
+  std::memcpy(buffer.data(), carry_.data(), carry_.size());
+  size_t used = carry_.size();
+  size_t cut = 0;  // the chunk ends after its last line feed
+  while (true) {
+    while (used < buffer.size() && !atEnd_) {
+      const size_t n = read_(buffer.data() + used, buffer.size() - used);
+      atEnd_ = n == 0;
+      used += n;
+      bytes_ += static_cast<int64_t>(n);
+    }
+    if (atEnd_ && !keepOpen_) {
+      cut = used;
+      break;
+    }
+    const void* lf = memrchr(buffer.data(), '\n', used);
+    if (lf != nullptr || atEnd_) {
+      // At the end of a log that stays open, the unfinished line waits.
+      cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : 0;
+      break;
+    }
+    buffer.resize(buffer.size() * 2);  // a line longer than a chunk
+  }
+  carry_.assign(buffer.data() + cut, used - cut);
+  const std::string_view chunk(buffer.data(), cut);
+  if (!pipeline_) {
+    if (atEnd_) {
+      // The whole log is one chunk: no thread is worth starting.
+      lone_ = std::make_unique<LogAnalyzer>(tables_, options_);
+      lone_->onGameEnded = onGameEnded;
+      const std::string_view text(buffer.data(), used);
+      lone_->Feed(text);
+      if (!keepOpen_) lone_->Finish();
+      if (gameBytes_) RecordGameBytes(tables_, text.substr(0, keepOpen_ ? cut : used));
+      return;
+    }
+    // A pass empties the tables it starts on; the merge starts from the
+    // same state.
+    LogAnalyzer clearing(tables_, options_);
+    merger_ = std::make_unique<ChunkMerger>(tables_, onGameEnded);
+    pipeline_ = std::make_unique<OrderedPipeline<std::unique_ptr<ChunkResult>>>(threads_);
+  }
+  // At the end this chunk may be empty, when the log ended with the one
+  // before: it only gives its buffer back.
+  const bool last = atEnd_ && !keepOpen_;
+  pipeline_->Submit([chunk, offset = offset_, last, options = options_, gameBytes = gameBytes_, held] {
+    std::unique_ptr<ChunkResult> result = AnalyzeChunk(chunk, offset, last, options, gameBytes);
+    result->buffer = held;
+    return result;
+  });
+  offset_ += static_cast<int64_t>(chunk.size());
+}
+
+LogAnalyzer::Position ParallelPass::Where() const {
+  assert(done_);
+  if (lone_) return lone_->Where();
+  return {merger_ ? merger_->EndedGames() : 0, carry_, bytes_};
+}
+
+std::unique_ptr<LogAnalyzer> ParallelPass::Continue(AnalyzerOptions options) {
+  assert(done_ && keepOpen_);
+  if (lone_ && options.tallyKills == options_.tallyKills) return std::move(lone_);
+  auto next = std::make_unique<LogAnalyzer>(tables_, options, Where());
+  next->onGameEnded = onGameEnded;
+  lone_.reset();
+  return next;
+}
 
 ParallelAnalyzer::ParallelAnalyzer(GameTables& tables, AnalyzerOptions options, ParallelOptions parallel)
     : tables_(tables),
       options_(options),
       threads_(parallel.threads != 0 ? parallel.threads : std::max(1u, std::thread::hardware_concurrency())),
-      chunkBytes_(std::max<size_t>(parallel.chunkBytes, 1)) {}
+      chunkBytes_(std::max<size_t>(parallel.chunkBytes, 1)),
+      gameBytes_(parallel.gameBytes) {}
 
 void ParallelAnalyzer::Analyze(std::string_view text) {
   if (text.size() <= chunkBytes_) {
@@ -339,20 +380,24 @@ void ParallelAnalyzer::Analyze(std::string_view text) {
     pass.onGameEnded = onGameEnded;
     pass.Feed(text);
     pass.Finish();
+    if (gameBytes_) RecordGameBytes(tables_, text);
     return;
   }
-  StartAfresh(tables_, options_);
-  Merger merger(tables_, onGameEnded);
-  Pipeline pipeline(threads_, options_, merger);
+  LogAnalyzer clearing(tables_, options_);
+  ChunkMerger merger(tables_, onGameEnded);
+  OrderedPipeline<std::unique_ptr<ChunkResult>> pipeline(threads_);
   for (size_t begin = 0; begin < text.size();) {
     // The chunk ends after the first line feed from its nominal end on.
     size_t end = begin + chunkBytes_;
     const void* lf = end < text.size() ? std::memchr(text.data() + end - 1, '\n', text.size() - (end - 1)) : nullptr;
     end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1 : text.size();
-    pipeline.Submit(text.substr(begin, end - begin), static_cast<int64_t>(begin), end == text.size(), -1);
+    const std::string_view chunk = text.substr(begin, end - begin);
+    pipeline.Submit([chunk, offset = static_cast<int64_t>(begin), last = end == text.size(), options = options_,
+                     gameBytes = gameBytes_] { return AnalyzeChunk(chunk, offset, last, options, gameBytes); });
     begin = end;
+    while (pipeline.Pending() >= MaxInFlight(threads_)) merger.Merge(**pipeline.TakeOldest());
   }
-  pipeline.Finish();
+  while (pipeline.Pending() > 0) merger.Merge(**pipeline.TakeOldest());
 }
 
 void ParallelAnalyzer::Analyze(const ReadFunction& read) { Run(read, nullptr); }
@@ -364,73 +409,11 @@ std::unique_ptr<LogAnalyzer> ParallelAnalyzer::AnalyzeAndContinue(const ReadFunc
 }
 
 void ParallelAnalyzer::Run(const ReadFunction& read, std::unique_ptr<LogAnalyzer>* next) {
-  // The first chunk is read here; a log of one chunk needs no more.
-  std::vector<char> first;
-  std::unique_ptr<Merger> merger;
-  std::unique_ptr<Pipeline> pipeline;
-  std::string carry;  // the unfinished last line of the chunk before
-  int64_t bytes = 0;
-  int64_t offset = 0;  // where the next chunk starts in the log
-  bool atEnd = false;
-  while (!atEnd) {
-    int id = -1;
-    std::vector<char>& buffer = pipeline ? pipeline->AcquireBuffer(id) : first;
-    if (buffer.size() < chunkBytes_ + carry.size()) buffer.resize(chunkBytes_ + carry.size());
-    std::memcpy(buffer.data(), carry.data(), carry.size());
-    size_t used = carry.size();
-    size_t cut = 0;  // the chunk ends after its last line feed
-    while (true) {
-      while (used < buffer.size() && !atEnd) {
-        const size_t n = read(buffer.data() + used, buffer.size() - used);
-        atEnd = n == 0;
-        used += n;
-        bytes += static_cast<int64_t>(n);
-      }
-      if (atEnd && next == nullptr) {
-        cut = used;
-        break;
-      }
-      const void* lf = memrchr(buffer.data(), '\n', used);
-      if (lf != nullptr || atEnd) {
-        // At the end of a log that stays open, the unfinished line waits.
-        cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : 0;
-        break;
-      }
-      buffer.resize(buffer.size() * 2);  // a line longer than a chunk
-    }
-    carry.assign(buffer.data() + cut, used - cut);
-    const std::string_view chunk(buffer.data(), cut);
-    if (!pipeline) {
-      if (atEnd) {
-        auto pass = std::make_unique<LogAnalyzer>(tables_, options_);
-        pass->onGameEnded = onGameEnded;
-        pass->Feed(std::string_view(buffer.data(), used));
-        if (next != nullptr) {
-          *next = std::move(pass);  // it calls onGameEnded as it goes on
-        } else {
-          pass->Finish();
-        }
-        return;
-      }
-      StartAfresh(tables_, options_);
-      merger = std::make_unique<Merger>(tables_, onGameEnded);
-      pipeline = std::make_unique<Pipeline>(threads_, options_, *merger);
-      // A vector's bytes stay where they are when it moves.
-      pipeline->Submit(chunk, offset, false, pipeline->AdoptBuffer(std::move(first)));
-      offset += static_cast<int64_t>(chunk.size());
-      continue;
-    }
-    // At the end this chunk may be empty, when the log ended with the one
-    // before: it only returns its buffer.
-    pipeline->Submit(chunk, offset, atEnd && next == nullptr, id);
-    offset += static_cast<int64_t>(chunk.size());
-  }
-  pipeline->Finish();
-  if (next != nullptr) {
-    *next = std::make_unique<LogAnalyzer>(tables_, options_,
-                                          LogAnalyzer::Position{merger->EndedGames(), std::move(carry), bytes});
-    (*next)->onGameEnded = onGameEnded;
-  }
+  ParallelPass pass(tables_, options_, {.threads = threads_, .chunkBytes = chunkBytes_, .gameBytes = gameBytes_}, read,
+                    next != nullptr);
+  pass.onGameEnded = onGameEnded;
+  pass.Advance(ParallelPass::Clock::time_point::max());
+  if (next != nullptr) *next = pass.Continue(options_);
 }
 
 void AnalyzeLogParallel(GameTables& tables, std::string_view text, AnalyzerOptions options, ParallelOptions parallel) {

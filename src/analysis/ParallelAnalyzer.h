@@ -19,11 +19,14 @@
 // A log that is still growing is read with LogAnalyzer, which is fed as the
 // bytes come; this is for a log that is there as a whole.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "GameTables.h"
 #include "LogAnalyzer.h"
@@ -37,13 +40,82 @@ struct ParallelOptions {
   // nothing next to the analysis, small enough that the chunks in flight
   // (a few per thread) keep memory low.
   size_t chunkBytes = size_t{2} << 20;
+  // Each game keeps the CRC-32 and the count of its bytes (Game::BytesCrc,
+  // Game::ByteCount), for a pass without tallies whose games are tallied
+  // later from their bytes read again.
+  bool gameBytes = false;
+};
+
+// Fills buffer with up to size bytes of the log and returns how many it
+// wrote; 0 when the log is over (or reading should stop).
+using ReadFunction = std::function<size_t(char* buffer, size_t size)>;
+
+template <typename Result>
+class OrderedPipeline;
+struct ChunkResult;
+class ChunkMerger;
+
+// The parallel pass in steps, for a caller that must not wait long: each
+// Advance() reads chunks and hands them to the workers, and merges those
+// analysed, until a deadline. A log of one chunk or less is analysed on
+// the calling thread.
+class ParallelPass {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // keepOpen: the log stays open, as for ParallelAnalyzer::AnalyzeAndContinue.
+  ParallelPass(GameTables& tables, AnalyzerOptions options, ParallelOptions parallel, ReadFunction read, bool keepOpen);
+  ~ParallelPass();
+  ParallelPass(const ParallelPass&) = delete;
+  ParallelPass& operator=(const ParallelPass&) = delete;
+
+  // Works until the deadline (overrunning it by the read of a chunk at
+  // most); true once read() gave 0 and every chunk is merged. The tables
+  // change only in here.
+  bool Advance(Clock::time_point deadline);
+  bool Done() const { return done_; }
+
+  // Once done: where the log ends now, for a pass that goes on from there
+  // (with keepOpen, its unfinished last line waits in it).
+  LogAnalyzer::Position Where() const;
+  // Once done with keepOpen: the pass that goes on, with these options.
+  std::unique_ptr<LogAnalyzer> Continue(AnalyzerOptions options);
+
+  // Bytes read() gave so far.
+  int64_t BytesRead() const { return bytes_; }
+
+  // As ParallelAnalyzer::onGameEnded; set before the first Advance().
+  std::function<void(int64_t game)> onGameEnded;
+  // Called after each chunk is merged: games before the last one can no
+  // longer change.
+  std::function<void()> onMerged;
+
+ private:
+  // Reads the next chunk and hands it over (or analyses a lone chunk).
+  void ReadChunk();
+  void Merge(ChunkResult& chunk);
+
+  GameTables& tables_;
+  const AnalyzerOptions options_;
+  const unsigned threads_;
+  const size_t chunkBytes_;
+  const bool gameBytes_;
+  const bool keepOpen_;
+  ReadFunction read_;
+  std::unique_ptr<ChunkMerger> merger_;
+  std::unique_ptr<OrderedPipeline<std::unique_ptr<ChunkResult>>> pipeline_;
+  std::vector<std::shared_ptr<std::vector<char>>> freeBuffers_;
+  std::unique_ptr<LogAnalyzer> lone_;  // the pass over a log of one chunk
+  std::string carry_;                  // the unfinished last line of the chunk before
+  int64_t bytes_ = 0;
+  int64_t offset_ = 0;  // where the next chunk starts in the log
+  bool atEnd_ = false;
+  bool done_ = false;
 };
 
 class ParallelAnalyzer {
  public:
-  // Fills buffer with up to size bytes of the log and returns how many it
-  // wrote; 0 when the log is over (or reading should stop).
-  using ReadFunction = std::function<size_t(char* buffer, size_t size)>;
+  using ReadFunction = fragtally::ReadFunction;
 
   // Analyses into tables, which are emptied first, as for LogAnalyzer.
   explicit ParallelAnalyzer(GameTables& tables, AnalyzerOptions options = {}, ParallelOptions parallel = {});
@@ -75,6 +147,7 @@ class ParallelAnalyzer {
   const AnalyzerOptions options_;
   const unsigned threads_;
   const size_t chunkBytes_;
+  const bool gameBytes_;
 };
 
 // Fills the tables from a whole log text on every core; the same tables as

@@ -1,13 +1,11 @@
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "OrderedPipeline.h"
 #include "Utf8.h"
 #include "Writers.h"
 
@@ -385,53 +383,20 @@ void WriteGamesInOrder(std::ostream& out, int64_t count, const std::function<voi
     return;
   }
 
+  // At most two batches per thread wait to be written.
   const auto window = static_cast<int64_t>(2 * threads);
-  std::vector<std::string> texts(static_cast<size_t>(window));
-  std::vector<char> ready(static_cast<size_t>(window), 0);
-  std::mutex mutex;
-  std::condition_variable changed;
-  int64_t claimed = 0;  // batches handed to a thread
-  int64_t written = 0;  // batches written
-  std::exception_ptr error;
-  auto work = [&] {
-    std::unique_lock lock(mutex);
-    while (true) {
-      changed.wait(lock, [&] { return claimed >= batches || error || claimed < written + window; });
-      if (claimed >= batches || error) return;
-      const int64_t b = claimed++;
-      lock.unlock();
-      std::string text;
-      try {
-        formatBatch(b, text);
-      } catch (...) {
-        lock.lock();
-        error = std::current_exception();
-        changed.notify_all();
-        return;
-      }
-      lock.lock();
-      texts[static_cast<size_t>(b % window)] = std::move(text);
-      ready[static_cast<size_t>(b % window)] = 1;
-      changed.notify_all();
-    }
-  };
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+  OrderedPipeline<std::string> pipeline(threads);
+  int64_t submitted = 0;
   for (int64_t b = 0; b < batches; ++b) {
-    std::string text;
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return ready[static_cast<size_t>(b % window)] != 0 || error; });
-      if (error) break;
-      text = std::move(texts[static_cast<size_t>(b % window)]);
-      ready[static_cast<size_t>(b % window)] = 0;
-      ++written;
+    for (; submitted < batches && submitted < b + window; ++submitted) {
+      pipeline.Submit([&formatBatch, batch = submitted] {
+        std::string text;
+        formatBatch(batch, text);
+        return text;
+      });
     }
-    changed.notify_all();
-    out << text;
+    out << *pipeline.TakeOldest();
   }
-  for (std::thread& t : workers) t.join();
-  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace

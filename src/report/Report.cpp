@@ -4,14 +4,14 @@
 
 #include <fragtally/version.h>
 
-#include "AnalyzeLog.h"
+#include <chrono>
+#include <optional>
+
 #include "Decoder.h"
 #include "GameTables.h"
 #include "HtmlSite.h"
-#include "LogAnalyzer.h"
-#include "LogFile.h"
+#include "LogSession.h"
 #include "MapPictures.h"
-#include "ParallelAnalyzer.h"
 #include "ReportOptions.h"
 #include "Writers.h"
 
@@ -24,25 +24,23 @@ int UsageError(std::ostream& err, const std::string& why) {
   return kExitUsage;
 }
 
-// Feeds the pass everything the file has now.
-void ReadAll(LogFile& file, LogAnalyzer& pass, const std::function<bool()>& stopRequested) {
-  while (file.state() == LogFile::State::Reading) {
-    const std::string_view piece = file.Read();
-    if (!piece.empty()) pass.Feed(piece);
-    if (stopRequested && stopRequested()) return;
-  }
+// The exit status for how reading ended, with its one line on stderr.
+int ReportProblem(const LogSession& session, std::ostream& err) {
+  const std::optional<ReadProblem>& problem = session.Problem();
+  if (!problem) return kExitOk;
+  err << "fragtally-report: '" << problem->path << "': " << problem->text << "; the results cover what was read\n";
+  return kExitPartial;
 }
 
-// The exit status for how reading ended, with its one line on stderr.
-int ReportProblem(const LogFile& file, const std::string& path, std::ostream& err) {
-  switch (file.state()) {
-    case LogFile::State::Changed:
-    case LogFile::State::Damaged:
-    case LogFile::State::Failed:
-      err << "fragtally-report: '" << path << "': " << file.Problem() << "; the results cover what was read\n";
-      return kExitPartial;
-    default:
-      return kExitOk;
+// A step of a session at most this long, so a stop is seen soon.
+constexpr std::chrono::milliseconds kStep{100};
+
+// Reads the whole log; a stop ends it at what was read.
+void ReadWhole(LogSession& session, const std::function<bool()>& stopRequested,
+               const std::function<bool()>& keepReading = {}) {
+  while (session.Advance(LogSession::Clock::now() + kStep) == LogSession::Step::Working) {
+    if (stopRequested && stopRequested()) session.Stop();
+    if (keepReading && !keepReading()) return;
   }
 }
 
@@ -70,17 +68,15 @@ void Nap() { ::poll(nullptr, 0, 500); }
 
 // The log as it stands, then every game as it ends, until asked to stop or
 // until a pipe closes. Only whole games are written, each flushed at once.
-int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMode mode, std::ostream& out,
-           std::ostream& err, const std::function<bool()>& stopRequested) {
+int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::ostream& out, std::ostream& err,
+           const std::function<bool()>& stopRequested) {
   auto stop = [&] { return stopRequested && stopRequested(); };
-  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = mode != OutputMode::List});
   int64_t written = 0;
-  pass.onGameEnded = [&](int64_t g) {
+  session.onGameEnded = [&](int64_t g) {
     WriteGame(out, ctx, mode, g);
     written = g;
     out.flush();
   };
-  file.SetFollowing(true);
   if (mode == OutputMode::Text) {
     WriteTextHead(out, ctx);
     out.flush();
@@ -89,21 +85,17 @@ int Follow(LogFile& file, GameTables& tables, const ReportContext& ctx, OutputMo
     out.flush();
   }
   while (!stop()) {
-    ReadAll(file, pass, stopRequested);
-    if (file.state() != LogFile::State::End) break;  // damaged or failed
-    if (!file.IsRegularFile()) {
-      // A pipe that closed: the stream is over, and so is its last game.
-      pass.Finish();
-      for (int64_t g = written + 1; g <= tables.GameCount; ++g) WriteGame(out, ctx, mode, g);
+    const LogSession::Step step = session.Advance(LogSession::Clock::now() + kStep);
+    if (step == LogSession::Step::Waiting) Nap();
+    if (step != LogSession::Step::Finished) continue;
+    if (session.Problem()) {
       out.flush();
-      return kExitOk;
+      return ReportProblem(session, err);
     }
-    const LogFile::PollResult polled = file.Poll();
-    if (polled != LogFile::PollResult::Grown && polled != LogFile::PollResult::Restarted) Nap();
-  }
-  if (file.state() == LogFile::State::Damaged || file.state() == LogFile::State::Failed) {
+    // A pipe that closed: the stream is over, and so is its last game.
+    for (int64_t g = written + 1; g <= session.GameCount(); ++g) WriteGame(out, ctx, mode, g);
     out.flush();
-    return ReportProblem(file, file.Path(), err);
+    return kExitOk;
   }
   return kExitOk;
 }
@@ -121,30 +113,18 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 // complete when the next one has opened, or when the log is over. Once its
 // sink has it, the game's tables are let go, so memory stays flat however
 // long the log.
-int Stream(LogFile& file, GameTables& tables, const ReportContext& ctx, const ReportOptions& options, GameSink& sink,
-           std::ostream& err, const std::function<bool()>& stopRequested) {
-  LogAnalyzer pass(tables, AnalyzerOptions{.tallyKills = true});
-  int64_t handed = 0;
-  auto handOver = [&](int64_t upTo) {
-    for (; handed < upTo; ++handed) {
-      const int64_t g = handed + 1;
-      if (!options.game || *options.game == g) sink.Game(ComputeGameResults(tables, g, ctx.decimalSeparator));
-      tables.game(g) = Game();  // the pass books only into the newest game
-    }
+int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, char decimalSeparator, std::ostream& err,
+           const std::function<bool()>& stopRequested) {
+  session.onGameComplete = [&](int64_t g) {
+    if (sink.Failure().empty() && (!options.game || *options.game == g))
+      sink.Game(session.Results(g, decimalSeparator));
   };
-  while (file.state() == LogFile::State::Reading && sink.Failure().empty()) {
-    const std::string_view piece = file.Read();
-    if (piece.empty()) continue;
-    pass.Feed(piece);
-    handOver(tables.GameCount - 1);
-    if (stopRequested && stopRequested()) break;
-  }
-  pass.Finish();
-  if (sink.Failure().empty()) handOver(tables.GameCount);
+  ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
-    const int status = ReportProblem(file, options.logPath, err);
-    if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
-    sink.End(tables.GameCount);
+    const int status = ReportProblem(session, err);
+    const int64_t games = session.GameCount();
+    if (options.game && *options.game > games) return NoSuchGame(err, *options.game, games);
+    sink.End(games);
     if (sink.Failure().empty()) return status;
   }
   err << "fragtally-report: " << sink.Failure() << '\n';
@@ -179,17 +159,26 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::optional<Decoder> decoder = Decoder::Create(options.encoding, error);
   if (!decoder) return UsageError(err, error);
 
-  LogFile file;
-  if (!file.Open(options.logPath, error)) {
-    err << "fragtally-report: cannot read '" << options.logPath << "': " << error << '\n';
+  // A list shows only what the log says of each game: no kill tallies, so
+  // a big log's tables stay small. A followed log is read by one pass, so
+  // each game is written at its closing line, before any line after it.
+  const bool streamed = options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html;
+  LogSession session(SessionOptions{.tallies = options.mode == OutputMode::List ? SessionOptions::Tallies::Never
+                                                                                : SessionOptions::Tallies::InPass,
+                                    .follow = options.follow,
+                                    .parallel = !options.follow,
+                                    .releaseCompleteGames = streamed && !options.follow,
+                                    .parallelOptions = {}});
+  if (Expected<void> opened = session.Open({options.logPath}); !opened) {
+    err << "fragtally-report: " << opened.error() << '\n';
     return kExitUnreadable;
   }
 
-  GameTables tables;
+  const GameTables& tables = session.Tables(0);
   const ReportContext ctx{tables, FileNamePart(options.logPath), *decoder, decimalSeparator};
-  if (options.follow) return Follow(file, tables, ctx, options.mode, out, err, stopRequested);
+  if (options.follow) return Follow(session, ctx, options.mode, out, err, stopRequested);
 
-  if (options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html) {
+  if (streamed) {
     std::unique_ptr<GameSink> sink;
     if (options.players) {
       sink = MakePlayersSink(out, *decoder, options.mode == OutputMode::Json, decimalSeparator);
@@ -204,23 +193,13 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitUnreadable;
       }
     }
-    return Stream(file, tables, ctx, options, *sink, err, stopRequested);
+    return Stream(session, options, *sink, decimalSeparator, err, stopRequested);
   }
 
-  // A list shows only what the log says of each game: no kill tallies, so
-  // a big log's tables stay small. The whole log is there, so every core
-  // analyses a part of it while this thread reads (or inflates) the next.
-  ParallelAnalyzer pass(tables, AnalyzerOptions{.tallyKills = options.mode != OutputMode::List});
-  pass.Analyze([&](char* buffer, size_t size) -> size_t {
-    while (file.state() == LogFile::State::Reading) {
-      if (stopRequested && stopRequested()) break;
-      const size_t n = file.ReadInto(buffer, size);
-      if (n > 0) return n;
-    }
-    return 0;
-  });
-
-  const int status = ReportProblem(file, options.logPath, err);
+  // The whole log is there, so every core analyses a part of it while this
+  // thread reads (or inflates) the next.
+  ReadWhole(session, stopRequested);
+  const int status = ReportProblem(session, err);
   if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
   switch (options.mode) {
     case OutputMode::Text:

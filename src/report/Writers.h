@@ -55,9 +55,6 @@ nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode
 // The same object as text, as GameToJson(...).dump() writes it, appended to
 // out; the outputs write games this way, which is many times faster.
 void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
-// The same object as text, as GameToJson(...).dump() writes it, appended to
-// out; the outputs write games this way, which is many times faster.
-void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
 
 // Outputs that take the games one at a time, each once it can no longer
 // change, and keep only what they need of it. The report lets go of a

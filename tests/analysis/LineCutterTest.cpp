@@ -178,7 +178,7 @@ void ExpectEveryCutterBooksTheGeneralWay(const std::string& log) {
     LogAnalyzer pass(t);
     pass.Feed(log);
     pass.Finish();
-    EXPECT_EQ(testing::TablesDifference(general, t), "") << name;
+    EXPECT_EQ(test::TablesDifference(general, t), "") << name;
   }
 }
 

@@ -18,7 +18,8 @@
 namespace fragtally {
 namespace {
 
-using testing::TablesDifference;
+using test::SameTables;
+using test::TablesDifference;
 
 using test::LogBuilder;
 

@@ -50,6 +50,7 @@ GameTables InPieces(std::string_view text, size_t piece) {
 
 using fragtally::test::Gzip;
 using fragtally::test::ReadFile;
+using fragtally::test::SameTables;
 
 TEST(Streaming, EverySplitOfTheWorkedExampleGivesTheSameTables) {
   const std::string text = Arena();

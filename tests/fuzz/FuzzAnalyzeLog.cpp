@@ -39,7 +39,7 @@ void CompareParallel(std::string_view text, const fragtally::GameTables& sequent
   fragtally::ParallelAnalyzer pass(parallel, options, how);
   pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
   pass.Analyze(text);
-  const std::string difference = fragtally::testing::TablesDifference(sequential, parallel);
+  const std::string difference = fragtally::test::TablesDifference(sequential, parallel);
   if (!difference.empty() || ends != sequentialEnds) {
     std::fprintf(stderr, "parallel pass (%u threads, chunks of %zu, tallies %d) differs: %s\n", how.threads,
                  how.chunkBytes, options.tallyKills ? 1 : 0, difference.empty() ? "ended games" : difference.c_str());
@@ -61,7 +61,7 @@ void CompareCutters(std::string_view text) {
     fragtally::LogAnalyzer pass(t);
     pass.Feed(text);
     pass.Finish();
-    const std::string difference = fragtally::testing::TablesDifference(general, t);
+    const std::string difference = fragtally::test::TablesDifference(general, t);
     if (!difference.empty()) {
       std::fprintf(stderr, "cut lines (%s) differ from the general reading: %s\n", name, difference.c_str());
       __builtin_trap();
@@ -104,7 +104,7 @@ void CompareLateTallies(std::string_view text, const fragtally::GameTables& tall
   fragtally::GameTables expected = tallied;
   expected.game(0) = fragtally::Game();  // never shown, so never tallied later
   late.game(0) = fragtally::Game();
-  const std::string difference = fragtally::testing::TablesDifference(expected, late);
+  const std::string difference = fragtally::test::TablesDifference(expected, late);
   if (!difference.empty()) {
     std::fprintf(stderr, "games tallied later (read up to %zu) differ: %s\n", readUpTo, difference.c_str());
     __builtin_trap();

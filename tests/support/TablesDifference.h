@@ -1,15 +1,20 @@
 #pragma once
 
-// Compares two analysed tables field by field, in stored order: slot
-// numbers, the order of tallies and the weapon numbers included, since the
-// parallel pass must leave exactly what the sequential one does. Used by
-// the tests and by the fuzz target.
+// Compares two analysed tables field by field, in stored order, naming the
+// first difference: slot numbers, the order of tallies and the weapon
+// numbers included, since the parallel pass must leave exactly what the
+// sequential one does. Tables whose games were tallied in another order
+// number their weapons otherwise; they compare by weapon names. Used by the
+// tests (SameTables.h) and by the fuzz target, which has no GoogleTest.
 
 #include <string>
+#include <type_traits>
 
 #include "GameTables.h"
 
-namespace fragtally::testing {
+namespace fragtally::test {
+
+enum class WeaponsBy { Number, Name };
 
 namespace detail {
 
@@ -30,7 +35,15 @@ bool Differs(std::string& out, const std::string& what, const T& a, const T& b) 
   return true;
 }
 
-inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, const std::string& at) {
+// A weapon as the comparison sees it.
+struct WeaponKey {
+  const GameTables& tables;
+  WeaponsBy by;
+  std::string operator()(WeaponId w) const { return by == WeaponsBy::Name ? tables.WeaponName(w) : std::to_string(w); }
+};
+
+inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, const std::string& at, const WeaponKey& wa,
+                                  const WeaponKey& wb) {
   std::string d;
   if (Differs(d, at + "SlotId", a.SlotId, b.SlotId) || Differs(d, at + "PlayerName", a.PlayerName, b.PlayerName) ||
       Differs(d, at + "JoinTime", a.JoinTime, b.JoinTime) || Differs(d, at + "QuitTime", a.QuitTime, b.QuitTime) ||
@@ -41,7 +54,7 @@ inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, cons
   }
   for (size_t i = 0; i < a.KilledBy.size(); ++i) {
     const std::string t = at + "KilledBy[" + std::to_string(i) + "].";
-    if (Differs(d, t + "weapon", a.KilledBy[i].weapon, b.KilledBy[i].weapon) ||
+    if (Differs(d, t + "weapon", wa(a.KilledBy[i].weapon), wb(b.KilledBy[i].weapon)) ||
         Differs(d, t + "count", a.KilledBy[i].count, b.KilledBy[i].count)) {
       return d;
     }
@@ -49,19 +62,20 @@ inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, cons
   return {};
 }
 
-inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
+inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const WeaponKey& wa, const WeaponKey& wb) {
   std::string d;
   const std::string at = Where(g);
   if (Differs(d, at + "StartTime", a.StartTime, b.StartTime) || Differs(d, at + "EndTime", a.EndTime, b.EndTime) ||
       Differs(d, at + "GameName", a.GameName, b.GameName) || Differs(d, at + "GameType", a.GameType, b.GameType) ||
       Differs(d, at + "MapName", a.MapName, b.MapName) ||
       Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
+      Differs(d, at + "KillsTallied", a.KillsTallied, b.KillsTallied) ||
       Differs(d, at + "PlayerCount", a.PlayerCount(), b.PlayerCount()) ||
       Differs(d, at + "cells", a.CellTallies().size(), b.CellTallies().size())) {
     return d;
   }
   for (int s = 0; s <= a.PlayerCount(); ++s) {
-    d = SlotDifference(a.Slot(s), b.Slot(s), Where(g, s));
+    d = SlotDifference(a.Slot(s), b.Slot(s), Where(g, s), wa, wb);
     if (!d.empty()) return d;
   }
   for (size_t i = 0; i < a.CellTallies().size(); ++i) {
@@ -69,7 +83,7 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
     const CellTally& y = b.CellTallies()[i];
     const std::string c = at + "cell " + std::to_string(i) + " ";
     if (Differs(d, c + "attacker", x.attacker, y.attacker) || Differs(d, c + "victim", x.victim, y.victim) ||
-        Differs(d, c + "weapon", x.weapon, y.weapon) || Differs(d, c + "count", x.count, y.count)) {
+        Differs(d, c + "weapon", wa(x.weapon), wb(y.weapon)) || Differs(d, c + "count", x.count, y.count)) {
       return d;
     }
   }
@@ -79,21 +93,23 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g) {
 }  // namespace detail
 
 // Empty when the tables hold the same; else the first difference.
-inline std::string TablesDifference(const GameTables& a, const GameTables& b) {
+inline std::string TablesDifference(const GameTables& a, const GameTables& b, WeaponsBy weapons = WeaponsBy::Number) {
   std::string d;
-  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount) ||
-      detail::Differs(d, "WeaponCount", a.WeaponCount(), b.WeaponCount())) {
-    return d;
+  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount)) return d;
+  if (weapons == WeaponsBy::Number) {
+    if (detail::Differs(d, "WeaponCount", a.WeaponCount(), b.WeaponCount())) return d;
+    for (size_t w = 0; w < a.WeaponCount(); ++w) {
+      const auto id = static_cast<WeaponId>(w);
+      if (detail::Differs(d, "weapon " + std::to_string(w), a.WeaponName(id), b.WeaponName(id))) return d;
+    }
   }
-  for (size_t w = 0; w < a.WeaponCount(); ++w) {
-    const auto id = static_cast<WeaponId>(w);
-    if (detail::Differs(d, "weapon " + std::to_string(w), a.WeaponName(id), b.WeaponName(id))) return d;
-  }
+  const detail::WeaponKey wa{a, weapons};
+  const detail::WeaponKey wb{b, weapons};
   for (int64_t g = 0; g <= a.GameCount; ++g) {
-    d = detail::GameDifference(a.game(g), b.game(g), g);
+    d = detail::GameDifference(a.game(g), b.game(g), g, wa, wb);
     if (!d.empty()) return d;
   }
   return {};
 }
 
-}  // namespace fragtally::testing
+}  // namespace fragtally::test
