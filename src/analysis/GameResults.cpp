@@ -33,6 +33,26 @@ std::string DurationText(const std::optional<int64_t>& seconds) {
 
 std::string CountText(int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
 
+// "Winner: allies (forcie, Vandal)" for a team, "Winner: Vandal" without
+// teams; each team once, in the order the log names it.
+std::string ResultText(const std::vector<ResultEntry>& winners) {
+  if (winners.empty()) return {};
+  std::vector<std::pair<std::string, std::vector<std::string>>> byTeam;
+  for (const ResultEntry& w : winners) {
+    auto at = std::find_if(byTeam.begin(), byTeam.end(), [&](const auto& t) { return t.first == w.team; });
+    if (at == byTeam.end()) at = byTeam.insert(byTeam.end(), {w.team, {}});
+    at->second.push_back(w.name);
+  }
+  std::string text = "Winner: ";
+  for (size_t t = 0; t < byTeam.size(); ++t) {
+    if (t > 0) text += "; ";
+    std::string names;
+    for (const std::string& name : byTeam[t].second) names += (names.empty() ? "" : ", ") + name;
+    text += byTeam[t].first.empty() ? names : byTeam[t].first + " (" + names + ")";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string_view GameTypeName(std::string_view code) {
@@ -45,7 +65,13 @@ std::string_view GameTypeName(std::string_view code) {
 RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
   RowView row;
   row.name = " " + FormatNum(p.slot, NumPattern::TwoDigits) + " " + p.display_name;
-  row.tooltip = p.join_time + " ~ " + p.quit_time + " (" + DurationText(p.play_time) + ")";
+  row.tooltip =
+      TimeStampText(p.join_time) + " ~ " + TimeStampText(p.quit_time) + " (" + DurationText(p.play_time) + ")";
+  for (const std::string& other : p.names) {
+    if (other == p.display_name) continue;
+    row.also_played_as += row.also_played_as.empty() ? "Also played as: " : ", ";
+    row.also_played_as += other;
+  }
   row.kills = CountText(p.kills);
   row.deaths = CountText(p.deaths);
   row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
@@ -58,6 +84,10 @@ RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
     row.fpm = FormatNum(*p.fpm, NumPattern::TwoDecimals, decimalSeparator);
   }
   return row;
+}
+
+std::string NameToolTip(const RowView& row) {
+  return row.also_played_as.empty() ? row.tooltip : row.tooltip + "\n" + row.also_played_as;
 }
 
 std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
@@ -126,6 +156,9 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimal
     p.id = slot.SlotId;
     p.name = slot.PlayerName;
     p.display_name = RemoveTags(slot.PlayerName);
+    const NameList& used = game.Names(s);
+    p.names = used.names;
+    p.last_name = used.last < used.names.size() ? used.names[used.last] : p.display_name;
     p.join_time = slot.JoinTime;
     p.quit_time = slot.QuitTime;
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);
@@ -157,7 +190,10 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimal
   } else {
     view.players = std::to_string(n);
   }
-  view.time = DurationText(r.length) + " (" + game.StartTime + "~" + game.EndTime + ")";
+  view.time = DurationText(r.length) + " (" + TimeStampText(game.StartTime) + "~" + TimeStampText(game.EndTime) + ")";
+  for (const ResultLine& line : game.Winners) r.winners.push_back({line.team, RemoveTags(line.name)});
+  for (const ResultLine& line : game.Losers) r.losers.push_back({line.team, RemoveTags(line.name)});
+  view.result = ResultText(r.winners);
   view.games = "Games in log: " + std::to_string(g) + "/" + std::to_string(tables.GameCount);
   view.show_previous = g > 1;
   view.show_next = g < tables.GameCount;

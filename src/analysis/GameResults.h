@@ -44,6 +44,10 @@ struct PlayerResult {
   int id = 0;
   std::string name;          // as logged
   std::string display_name;  // without colour codes
+  // Every name the slot used, colour codes removed, in order of first use,
+  // and the one it used last; known after a pass with kill tallies.
+  std::vector<std::string> names;
+  std::string last_name;
   std::string join_time;
   std::string quit_time;
   std::optional<int64_t> play_time;  // seconds
@@ -63,6 +67,8 @@ struct PlayerResult {
 struct RowView {
   std::string name;     // " 07 RedFox"
   std::string tooltip;  // "2:10 ~ 14:40 (00:12:30)"
+  // "Also played as: Vandal" when the slot used other names; else empty.
+  std::string also_played_as;
   std::string kills;
   std::string deaths;
   std::string score;
@@ -78,10 +84,17 @@ struct GameView {
   std::string players;      // "2", "No players...", "Too many players... (40>32)"
   std::string time;         // "00:06:48 (3:07~9:55)"
   std::string games;        // "Games in log: 1/1"
+  std::string result;       // "Winner: allies (forcie, Vandal)", or empty
   bool show_table = false;  // 1 to 32 players
   bool show_previous = false;
   bool show_next = false;
   std::vector<RowView> rows;  // only when show_table
+};
+
+// A player on the winning or losing side, as the game's result lines say.
+struct ResultEntry {
+  std::string team;  // empty in a game without teams
+  std::string name;  // without colour codes
 };
 
 struct GameResults {
@@ -98,12 +111,18 @@ struct GameResults {
   std::string end_time;
   std::optional<int64_t> length;
   int player_count = 0;
+  std::vector<ResultEntry> winners;  // in log order
+  std::vector<ResultEntry> losers;
   std::vector<PlayerResult> players;        // every slot, also above 32
   std::vector<std::vector<int64_t>> frags;  // [attacker-1][victim-1]
   // By attacker slot, victim slot, then weapon bytes.
   std::vector<FragWeapon> frag_weapons;
   GameView view;
 };
+
+// The tool tip of a player's name as the window shows it: the join ~ quit
+// text, and the other names on a line of their own.
+std::string NameToolTip(const RowView& row);
 
 // The texts of a player's table row, the matrix cells left empty; the
 // window shows rows for up to 32 players, the report for any number.

@@ -1,5 +1,6 @@
 #include "GameTables.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace fragtally {
@@ -13,6 +14,16 @@ int Game::OpenSlot(int id) {
   return PlayerCount();
 }
 
+const NameList& Game::Names(int s) const {
+  static const NameList kNone;
+  return s >= 0 && static_cast<size_t>(s) < names_.size() ? names_[static_cast<size_t>(s)] : kNone;
+}
+
+NameList& Game::NamesOf(int s) {
+  if (static_cast<size_t>(s) >= names_.size()) names_.resize(static_cast<size_t>(s) + 1);
+  return names_[static_cast<size_t>(s)];
+}
+
 int64_t Game::Frags(int a, int v) const {
   if (a < 1 || v < 1 || a > PlayerCount() || v > PlayerCount()) return 0;
   int64_t count = 0;
@@ -22,30 +33,36 @@ int64_t Game::Frags(int a, int v) const {
   return count;
 }
 
-GameTables::GameTables() : games_(1) {}
+GameTables::GameTables() = default;
 
 const Game& GameTables::game(int64_t g) const {
   static const Game kEmpty;
-  if (g < 0 || g >= static_cast<int64_t>(games_.size())) return kEmpty;
-  return games_[static_cast<size_t>(g)];
+  if (g == 0) return game0_;
+  if (g < firstKept_ || g > GameCount) return kEmpty;
+  return games_[static_cast<size_t>(g - firstKept_)];
 }
 
 Game& GameTables::game(int64_t g) {
-  assert(g >= 0 && static_cast<size_t>(g) < games_.size());
-  return games_[static_cast<size_t>(g)];
+  if (g == 0) return game0_;
+  assert(g >= firstKept_ && g <= GameCount);
+  return games_[static_cast<size_t>(g - firstKept_)];
 }
 
 Game& GameTables::OpenGame() {
-  assert(GameCount == static_cast<int64_t>(games_.size()) - 1);
+  assert(GameCount - firstKept_ + 1 == static_cast<int64_t>(games_.size()));
   games_.emplace_back();
-  GameCount = static_cast<int64_t>(games_.size()) - 1;
+  ++GameCount;
   return games_.back();
+}
+
+void GameTables::ReleaseGamesUpTo(int64_t g) {
+  for (; firstKept_ <= std::min(g, GameCount - 1); ++firstKept_) games_.pop_front();
 }
 
 int GameTables::GetPCzID(int64_t Hra, int64_t ID) const {
   if (ID < 0 || ID > 255) return kNoSlot;
   const Game& g = game(Hra);
-  for (int s = 1; s <= g.PlayerCount(); ++s) {
+  for (int s = g.PlayerCount(); s >= 1; --s) {
     if (g.Slot(s).SlotId == ID) return s;
   }
   return kNoSlot;

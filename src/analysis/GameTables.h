@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,12 @@
 
 namespace fragtally {
 
-// Ids in join and kill lines are 0..255, so a game never holds more slots.
-inline constexpr int kMaxSlots = 256;
+// Ids in join and kill lines are 0..255.
+inline constexpr int kIds = 256;
+// A freed id goes to the next player who connects, so a game holds a slot
+// per player session, not per id. Slot numbers are 16-bit in the cell
+// tallies; a takeover past this many slots opens none.
+inline constexpr int kMaxSlots = 65535;
 // Returned by the slot lookups when an id has no slot in the game.
 inline constexpr int kNoSlot = 0;
 
@@ -53,6 +58,19 @@ struct PlayerSlot {
   std::vector<WeaponTally> KilledBy;
 };
 
+// Every name a slot used (join, kill and quit lines), colour codes removed,
+// in order of first use; names[last] is the one used last.
+struct NameList {
+  std::vector<std::string> names;
+  size_t last = 0;
+};
+
+// A line of a game's result: a player on the winning or the losing side.
+struct ResultLine {
+  std::string team;  // empty in a game without teams
+  std::string name;  // as logged
+};
+
 class Game {
  public:
   Game();
@@ -75,6 +93,9 @@ class Game {
   // first read without tallies, to find the same bytes again. 0 otherwise.
   int64_t ByteCount = 0;
   uint32_t BytesCrc = 0;
+  // The result lines, in log order.
+  std::vector<ResultLine> Winners;
+  std::vector<ResultLine> Losers;
 
   int PlayerCount() const { return static_cast<int>(slots_.size()) - 1; }
   // Slots 0..PlayerCount(); asking past PlayerCount() is a programming error.
@@ -89,6 +110,13 @@ class Game {
   // Opens the next slot for an id and returns its number.
   int OpenSlot(int id);
 
+  // The names slot s used; kept by a pass with kill tallies only, and
+  // beside the slots, so that a big log's list of games (which has none)
+  // stays as small as it was.
+  const NameList& Names(int s) const;
+  NameList& NamesOf(int s);  // makes room for slot s
+  std::vector<NameList>& NameLists() { return names_; }
+
   // Kills of victim slot v by attacker slot a, all weapons; 0 outside
   // 1..PlayerCount(). Sums the cell's tallies, so it is for tests and
   // single questions; whole matrices come from CellTallies().
@@ -99,6 +127,7 @@ class Game {
  private:
   std::vector<PlayerSlot> slots_;
   std::vector<CellTally> cells_;
+  std::vector<NameList> names_;  // by slot; may be shorter than slots_
 };
 
 class GameTables {
@@ -107,17 +136,30 @@ class GameTables {
 
   // Number of games met; every line books into game GameCount.
   int64_t GameCount = 0;
+  // Kill and join lines of the whole log that named an id outside 0..255
+  // (in a kill line -1, the world, is no such id): the rules book nothing
+  // for them, and this says how many there were.
+  int64_t OutOfRangeIdLines = 0;
 
-  // Game g for 0..GameCount; any other number gives an empty game, so a log
-  // without games still has a game 1 to show. Neither throws: changing a
-  // game that does not exist is a programming error, asserted.
+  // Game g for 0..GameCount; any other number, or a game let go, gives an
+  // empty game, so a log without games still has a game 1 to show. Neither
+  // throws: changing a game that does not exist is a programming error,
+  // asserted.
   const Game& game(int64_t g) const;
-  Game& game(int64_t g);  // 0..GameCount only
+  Game& game(int64_t g);  // 0..GameCount only, not let go
   Game& OpenGame();       // GameCount + 1, the new current game
 
-  // Slot of an id in game Hra, or kNoSlot. Ids outside 0..255 match nothing.
+  // Lets go of games 1..g, but never of the current game, into which lines
+  // still book: for an output that has written them and never looks at
+  // them again, so its memory stays flat however many games a log has.
+  // Their numbers stay; game 0 stays too.
+  void ReleaseGamesUpTo(int64_t g);
+
+  // The newest slot of an id in game Hra, or kNoSlot: an id taken over by
+  // another player stands for that player from then on. Ids outside 0..255
+  // match nothing.
   int GetPCzID(int64_t Hra, int64_t ID) const;
-  // Slot of an id in the game being analysed (GameCount), or kNoSlot.
+  // The newest slot of an id in the game being analysed (GameCount), or kNoSlot.
   int ExistujeHracID(int ID) const;
 
   // Weapon names as logged, each stored once for the whole log.
@@ -134,7 +176,9 @@ class GameTables {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
-  std::vector<Game> games_;
+  Game game0_;
+  std::deque<Game> games_;  // games firstKept_..GameCount
+  int64_t firstKept_ = 1;
   std::vector<std::string> weaponNames_;
   std::unordered_map<std::string, WeaponId, NameHash, std::equal_to<>> weaponIds_;
 };

@@ -15,6 +15,7 @@
 
 #include "LineCutter.h"
 #include "LineRules.h"
+#include "TextHelpers.h"
 
 namespace fragtally {
 
@@ -23,8 +24,10 @@ struct KillFields {
   std::string_view place;         // 1: hit location
   std::string_view means;         // 2: means of death
   std::string_view weapon;        // 4
+  std::string_view attackerName;  // 5
   std::string_view attackerTeam;  // 6
   std::string_view attacker;      // 7: id
+  std::string_view victimName;    // 9
   std::string_view victimTeam;    // 10
   std::string_view victim;        // 11: id
 };
@@ -100,8 +103,10 @@ std::optional<KillFields> KillFieldsAt(std::string_view line, const Offset* semi
     return KillFields{std::string_view(text + semi[11] + 1, line.size() - semi[11] - 1),
                       between(semi[10], semi[11]),
                       between(semi[8], semi[9]),
+                      between(semi[7], semi[8]),
                       between(semi[6], semi[7]),
                       between(semi[5], semi[6]),
+                      between(semi[3], semi[4]),
                       between(semi[2], semi[3]),
                       between(semi[1], semi[2])};
   }
@@ -111,7 +116,7 @@ std::optional<KillFields> KillFieldsAt(std::string_view line, const Offset* semi
     const size_t begin = n <= found ? semi[found - n] + 1 : 0;
     return std::string_view(line.data() + begin, end - begin);
   };
-  return KillFields{field(1), field(2), field(4), field(6), field(7), field(10), field(11)};
+  return KillFields{field(1), field(2), field(4), field(5), field(6), field(7), field(9), field(10), field(11)};
 }
 
 std::optional<KillFields> CutKillFields(std::string_view line) {
@@ -160,6 +165,18 @@ std::string_view TrimSpaces(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Later servers open a game with a bare "InitGame", no colon and no
+// settings; the line has no event word by the general rule. Its time stamp
+// when the line is one.
+std::optional<std::string_view> BareOpening(std::string_view line) {
+  const size_t s = line.size() > 2 ? line.find(' ', 2) : std::string_view::npos;
+  if (s == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(s + 1);
+  rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
+  if (rest != "InitGame") return std::nullopt;
+  return TrimSpaces(line.substr(0, s));
 }
 
 // An id of a kill line. Such a field is followed by at least six more
@@ -229,7 +246,10 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   bytesFed_ = position.bytesFed;
   endedGames_ = position.endedGames;
   carry_ = std::move(position.unfinishedLine);
-  carryOffset_ = bytesFed_ - static_cast<int64_t>(carry_.size());
+  if (carry_.size() > kMaxLineBytes) carry_.resize(kMaxLineBytes);
+  carryOffset_ = position.unfinishedLineStart >= 0 ? position.unfinishedLineStart
+                                                   : bytesFed_ - static_cast<int64_t>(carry_.size());
+  quiet_ = position.quietSinceOpening;
   // The current game's indexes, as booking its lines would have left them.
   slotOfId_.fill(kNoSlot);
   for (int s = 1; s <= game_->PlayerCount(); ++s) slotOfId_[static_cast<size_t>(game_->Slot(s).SlotId)] = s;
@@ -260,11 +280,10 @@ void LogAnalyzer::Feed(std::string_view piece) {
   const char* const end = p + piece.size();
   if (!carry_.empty()) {
     const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    if (lf == nullptr) {
-      carry_.append(p, static_cast<size_t>(end - p));
-      return;
-    }
-    carry_.append(p, static_cast<size_t>(static_cast<const char*>(lf) - p));
+    const char* lineEnd = lf != nullptr ? static_cast<const char*>(lf) : end;
+    // What goes past the kept part of the line is skipped.
+    carry_.append(p, std::min(static_cast<size_t>(lineEnd - p), kMaxLineBytes - carry_.size()));
+    if (lf == nullptr) return;
     pieceBegin_ = nullptr;
     BookLine(carry_);
     carry_.clear();
@@ -283,7 +302,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
   readableEnd_ = nullptr;
   pieceBegin_ = nullptr;
   if (p < end) {
-    carry_.assign(p, static_cast<size_t>(end - p));
+    carry_.assign(p, std::min(static_cast<size_t>(end - p), kMaxLineBytes));
     carryOffset_ = offset + (p - piece.data());
   }
 }
@@ -295,9 +314,15 @@ void LogAnalyzer::Finish() {
 }
 
 void LogAnalyzer::BookLine(std::string_view line) {
+  if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF line ends
   const LineHead head = CutLineHead(line);
   const std::string_view word = head.eventWord;
+  if (word.empty()) {
+    if (const auto stamp = BareOpening(line)) BookInitGame(line, *stamp);
+    return;
+  }
+  if (word != "InitGame") quiet_ = false;
   if (word.size() == 1) {
     switch (word[0]) {
       case 'J':
@@ -308,6 +333,12 @@ void LogAnalyzer::BookLine(std::string_view line) {
         break;
       case 'K':
         if (const auto fields = CutKillFields(line)) BookKill(*fields);
+        break;
+      case 'W':
+        BookResult(line, game_->Winners);
+        break;
+      case 'L':
+        BookResult(line, game_->Losers);
         break;
       default:
         break;
@@ -332,13 +363,18 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
   if (s + 1 >= line.size()) return;
   const char letter = line[s + 1];
   if (letter != 'K' && letter != 'J' && letter != 'Q') {
-    if (letter == 'I' || letter == 'S' || letter == 'R') BookLine(whole);
+    // Right after a game-opening line any event matters, since a repeated
+    // opening line then opens no game.
+    if (letter == 'I' || letter == 'S' || letter == 'R' || letter == 'W' || letter == 'L' || quiet_) {
+      BookLine(whole);
+    }
     return;
   }
   // A one-letter word ends at the first ";" from the fifth character on.
   int first = 0;
   while (first < cut.semicolons && cut.semicolon[first] < 4) ++first;
   if (first == cut.semicolons || cut.semicolon[first] != s + 2) return BookLine(whole);
+  quiet_ = false;
   if (letter == 'K') {
     if (const auto fields = KillFieldsAt(line, cut.semicolon, cut.semicolons)) BookKill(*fields);
   } else if (letter == 'J') {
@@ -349,6 +385,18 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
 }
 
 void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
+  if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->anyEvent = !quiet_;
+  if (quiet_ && tables_.GameCount > 0 && time == game_->StartTime) {
+    // Many servers write the opening line twice; the second one names
+    // the same game and may fill in what the first left out.
+    quiet_ = false;
+    if (continuation_ != nullptr && tables_.GameCount == 1) continuation_->firstGameRepeated = true;
+    for (auto [key, value] : {std::pair{"gamename", &Game::GameName}, std::pair{"g_gametype", &Game::GameType},
+                              std::pair{"mapname", &Game::MapName}}) {
+      if (const std::string_view read = ReadKey(line, key); !read.empty()) (*game_).*value = read;
+    }
+    return;
+  }
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
   // The game before is complete: give back what its tables reserved, when
   // that is more than a little.
@@ -362,6 +410,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
   slotOfId_.fill(kNoSlot);
+  lastNames_.clear();
   std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);
   cellNext_.clear();
   std::fill(killedByAt_.begin(), killedByAt_.end(), uint16_t{0});
@@ -369,14 +418,18 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
   game_->MapName = ReadKey(line, "mapname");
+  quiet_ = true;
 }
 
 void LogAnalyzer::BookGameEnd(std::string_view time) {
   if (continuation_ != nullptr && tables_.GameCount == 0) {
     continuation_->closed = true;
-    for (int id = 0; id < kMaxSlots; ++id) {
+    for (int id = 0; id < kIds; ++id) {
       if (SlotOf(id) == kNoSlot) continuation_->ids[static_cast<size_t>(id)].beforeOpen.Close(time);
     }
+  }
+  if (continuation_ != nullptr && tables_.GameCount == 0 && continuation_->firstClose.empty()) {
+    continuation_->firstClose = time;
   }
   game_->EndTime = time;
   for (int s = 1; s <= game_->PlayerCount(); ++s) {
@@ -394,10 +447,73 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
   const auto id = GetParam(2, line);
   if (!id) return;
   const auto value = ReadId(*id, 0, 255);
-  if (!value || SlotOf(*value) != kNoSlot) return;
-  PlayerSlot& slot = game_->Slot(OpenSlot(*value));
-  slot.PlayerName = *GetParam(1, line);
+  if (!value) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
+  if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->joined.set(static_cast<size_t>(*value));
+  const std::string_view name = *GetParam(1, line);
+  if (const int s = SlotOf(*value); s != kNoSlot) {
+    PlayerSlot& slot = game_->Slot(s);
+    // A slot a kill line opened has no name to tell players apart by, and
+    // a player still present may send a join line again: neither changes
+    // anything. Another name is another player, given the freed id.
+    if (slot.PlayerName.empty() || (slot.PlayerName == name && slot.QuitTime.empty())) return;
+    if (slot.PlayerName == name) {
+      slot.QuitTime.clear();  // back after quitting; the next quit or the game's end sets it again
+      UseName(s, name);
+      return;
+    }
+    if (game_->PlayerCount() >= kMaxSlots) return;
+  }
+  const int s = OpenSlot(*value);
+  PlayerSlot& slot = game_->Slot(s);
+  slot.PlayerName = name;
   slot.JoinTime = time;
+  UseName(s, name);
+}
+
+void LogAnalyzer::UseName(int s, std::string_view name) {
+  if (!options_.tallyKills || name.empty()) return;
+  // Kill lines mostly name a player as the line before did: the bytes
+  // compared with those of the slot's last line are the whole cost.
+  if (static_cast<size_t>(s) >= lastNames_.size()) lastNames_.resize(static_cast<size_t>(s) + 1);
+  std::string& last = lastNames_[static_cast<size_t>(s)];
+  if (last == name && !last.empty()) return;
+  last = name;
+  NameList& used = game_->NamesOf(s);
+  std::string bare = RemoveTags(name);
+  const auto at = std::find(used.names.begin(), used.names.end(), bare);
+  used.last = static_cast<size_t>(at - used.names.begin());
+  if (at == used.names.end()) used.names.push_back(std::move(bare));
+}
+
+void LogAnalyzer::BookResult(std::string_view line, std::vector<ResultLine>& side) {
+  // W;team;guid;name, and real servers go on with guid;name for every
+  // other player of the side. A name may hold ";": a field of digits
+  // starts the next player only when a name field follows it.
+  const size_t word = line.find(';');
+  const size_t team = word == std::string_view::npos ? word : line.find(';', word + 1);
+  if (team == std::string_view::npos || line.find(';', team + 1) == std::string_view::npos) return;
+  const std::string teamName(line.substr(word + 1, team - word - 1));
+  std::vector<std::string_view> fields;
+  for (size_t at = team + 1;;) {
+    const size_t end = line.find(';', at);
+    fields.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  auto digits = [](std::string_view f) {
+    return !f.empty() && f.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  for (size_t i = 0; i + 1 < fields.size();) {
+    const char* const begin = fields[i + 1].data();
+    size_t last = i + 1;  // the name's last field
+    while (last + 1 < fields.size() && !(digits(fields[last + 1]) && last + 2 < fields.size())) ++last;
+    const char* const end = fields[last].data() + fields[last].size();
+    side.push_back({teamName, std::string(begin, static_cast<size_t>(end - begin))});
+    i = last + 1;
+  }
 }
 
 void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
@@ -406,14 +522,22 @@ void LogAnalyzer::BookQuit(std::string_view line, std::string_view time) {
   const auto value = ReadId(*id, -32768, 32767);
   if (!value) return;
   const int n = *value >= 0 && *value <= 255 ? SlotOf(*value) : kNoSlot;
-  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time);
+  const std::string_view name = *GetParam(1, line);
+  if (continuation_ != nullptr && tables_.GameCount == 0) RecordQuit(*value, n, time, name);
   game_->Slot(n).QuitTime = time;
+  if (n != kNoSlot) UseName(n, name);
 }
 
 void LogAnalyzer::BookKill(const KillFields& fields) {
   const auto attacker = ReadKillId(fields.attacker, -1, 255);
-  const auto victim = ReadKillId(fields.victim, 0, 255);
-  if (!attacker || !victim) return;
+  const auto victim = ReadKillId(fields.victim, -1, 255);
+  if (!attacker || !victim) {
+    ++tables_.OutOfRangeIdLines;
+    return;
+  }
+  // A victim of -1 is the world's own id (a vehicle or an object that was
+  // destroyed): no player, so nothing to book and nothing out of range.
+  if (*victim == -1) return;
   // The attacker's slot opens first, so it gets the lower number.
   if (*attacker != -1 && SlotOf(*attacker) == kNoSlot) OpenSlot(*attacker);
   if (SlotOf(*victim) == kNoSlot) OpenSlot(*victim);
@@ -421,6 +545,8 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   PlayerSlot& victimSlot = game_->Slot(vs);
   ++victimSlot.Deaths;
   if (!options_.tallyKills) return;
+  UseName(vs, fields.victimName);
+  if (*attacker != -1) UseName(SlotOf(*attacker), fields.attackerName);
 
   const WeaponId weapon = Weapon(fields.weapon);
   TallyKilledBy(vs, weapon);
@@ -433,12 +559,19 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   if (!fields.attackerTeam.empty() && fields.attackerTeam == fields.victimTeam) ++attackerSlot.TeamKills;
 }
 
-void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time) {
+void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time, std::string_view name) {
   std::vector<ContinuedGame::SlotZeroQuit>& zero = continuation_->slotZeroQuits;
   if (slot != kNoSlot) {
     continuation_->ids[static_cast<size_t>(id)].quitAfterOpen = true;
   } else if (id >= 0 && id <= 255) {
-    continuation_->ids[static_cast<size_t>(id)].beforeOpen.Quit(time);
+    ContinuedGame::ById& before = continuation_->ids[static_cast<size_t>(id)];
+    before.beforeOpen.Quit(time);
+    if (options_.tallyKills && !name.empty()) {
+      std::string bare = RemoveTags(name);
+      const auto at = std::find(before.quitNames.begin(), before.quitNames.end(), bare);
+      before.lastQuitName = static_cast<size_t>(at - before.quitNames.begin());
+      if (at == before.quitNames.end()) before.quitNames.push_back(std::move(bare));
+    }
     std::erase_if(zero, [id](const ContinuedGame::SlotZeroQuit& q) { return q.id == id; });
     zero.push_back({id, std::string(time)});
   } else {
@@ -598,6 +731,7 @@ bool ApplyGameKills(GameTables& tables, int64_t g, GameTables& counted) {
     slot.KilledBy = std::move(tallied.KilledBy);
     for (WeaponTally& t : slot.KilledBy) t.weapon = weapons[t.weapon];
   }
+  into.NameLists() = std::move(from.NameLists());
   std::vector<CellTally>& cells = into.CellTallies();
   cells = std::move(from.CellTallies());
   // Kept for as long as the log is open, as the pass keeps its games' cells.

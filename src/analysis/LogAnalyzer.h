@@ -7,15 +7,23 @@
 // wherever the pieces end.
 //
 // A line ends at a line feed; a CR right before it belongs to the line end.
+// Of a line longer than kMaxLineBytes only that many bytes are read: real
+// lines are a few hundred bytes, and a log without line feeds (a device, a
+// damaged file) must not take all the memory.
 // Lines are booked by their event word:
 //   InitGame                  opens the next game (key values of the line)
 //   ShutdownGame, RestartGame closes the current one (end time, quit times)
-//   J                         opens a slot for an id new to the game
+//   J                         opens a slot for an id new to the game, or for a
+//                             player taking over an id; a player who quit and
+//                             comes back under the same name plays on
 //   Q                         sets the quit time of the id's slot (slot 0 if none)
 //   K                         a kill: slots for new ids, a death, maybe a frag
+// An id stands for its newest slot. An InitGame line repeating the opening
+// line's time stamp, with no event between them, opens nothing.
 // Every other line changes nothing.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +37,9 @@
 namespace fragtally {
 
 struct KillFields;
+
+// The most of a line the pass keeps; the rest, up to its line feed, is skipped.
+inline constexpr size_t kMaxLineBytes = 64 * 1024;
 
 // What a run of quit and closing lines did to one slot's quit time, kept
 // for a pass that starts in the middle of a game and so does not know the
@@ -60,8 +71,26 @@ struct ContinuedGame {
     // A quit line set the time after the id opened in the piece, so the
     // time of game 0's slot replaces an earlier one.
     bool quitAfterOpen = false;
+    // Names of the quit lines before the id opened in the piece, colour
+    // codes removed, in order of first use, and the one used last.
+    std::vector<std::string> quitNames;
+    size_t lastQuitName = 0;
   };
-  std::array<ById, 256> ids;
+  std::array<ById, kIds> ids;
+  // Ids that a join line named. Whether such a line opens a slot, or brings
+  // a player back, depends on the slot the id had before; the merge books
+  // the lines before the first game-opening line again when it had one.
+  std::bitset<kIds> joined;
+  std::string lines;  // those lines, kept only when some id joined
+  // The piece's first game-opening line came with no event before it in
+  // the piece, and the next line repeated it. When the log's game before
+  // the piece was opened by the same line, the piece's first line is the
+  // repeat and its second opens a game: the piece has to be booked again,
+  // and lines then holds all of it.
+  bool firstGameRepeated = false;
+  // Any line with an event word: a game-opening line right after the piece
+  // then opens a game even when it repeats the time stamp of the one before.
+  bool anyEvent = false;
   struct SlotZeroQuit {
     int id;  // lands on slot 0 only if the id had no slot before; -1: always
     std::string time;
@@ -70,6 +99,9 @@ struct ContinuedGame {
   // and nothing before one that lands there whatever came before.
   std::vector<SlotZeroQuit> slotZeroQuits;
   bool closed = false;  // a closing line set game 0's end time
+  // The first closing line's time stamp, which fills the quit times of
+  // slots no line of the piece can name any more (an id taken over).
+  std::string firstClose;
 };
 
 struct AnalyzerOptions {
@@ -90,8 +122,13 @@ class LogAnalyzer {
   // ended, the unfinished last line, and the bytes fed.
   struct Position {
     int64_t endedGames = 0;
-    std::string unfinishedLine;
+    std::string unfinishedLine;  // at most kMaxLineBytes of it
     int64_t bytesFed = 0;
+    // No line with an event word since the current game's opening line.
+    bool quietSinceOpening = false;
+    // Where the unfinished line starts in the log; -1: bytesFed less its
+    // size (it can start earlier when it is longer than what is kept).
+    int64_t unfinishedLineStart = -1;
   };
   // Goes on from a start of a log that another pass (the parallel one)
   // booked into tables: the tables are kept, and the pass goes on as if it
@@ -100,13 +137,17 @@ class LogAnalyzer {
 
   // Where this pass is now; another pass can go on from here, with other
   // options (kill tallies from here on, say).
-  Position Where() const { return {endedGames_, carry_, bytesFed_}; }
+  Position Where() const { return {endedGames_, carry_, bytesFed_, quiet_, carry_.empty() ? bytesFed_ : carryOffset_}; }
 
   LogAnalyzer(const LogAnalyzer&) = delete;
   LogAnalyzer& operator=(const LogAnalyzer&) = delete;
 
   // Books every line the piece completes; the rest waits for the next piece.
   void Feed(std::string_view piece);
+  // Counts bytes of the log as fed without looking at them: for a reader
+  // that drops the rest of a line of which kMaxLineBytes are fed already
+  // (and not yet its line feed), as Feed would skip them.
+  void FeedSkipped(int64_t bytes) { bytesFed_ += bytes; }
   // The log is over: a last line without a line feed is booked when it has
   // two characters or more (a lone character after the last line feed is
   // never a line). Feeding after Finish starts a new line.
@@ -115,7 +156,10 @@ class LogAnalyzer {
   // Books what the lines before the first game-opening line leave to the
   // lines before them into record (see ContinuedGame); for a pass over one
   // piece from the middle of a log.
-  void RecordContinuation(ContinuedGame* record) { continuation_ = record; }
+  void RecordContinuation(ContinuedGame* record) {
+    continuation_ = record;
+    quiet_ = true;  // until an event line; the game-opening line records it (anyEvent)
+  }
 
   // Bytes fed so far.
   int64_t BytesFed() const { return bytesFed_; }
@@ -131,9 +175,12 @@ class LogAnalyzer {
   void BookGameEnd(std::string_view time);
   void BookJoin(std::string_view line, std::string_view time);
   void BookQuit(std::string_view line, std::string_view time);
-  void RecordQuit(int id, int slot, std::string_view time);
+  void RecordQuit(int id, int slot, std::string_view time, std::string_view name);
   void BookCutLine(const CutLine& cut);
   void BookKill(const KillFields& fields);
+  void BookResult(std::string_view line, std::vector<ResultLine>& side);
+  // Slot s was named so by a line.
+  void UseName(int s, std::string_view name);
   void EndGame(int64_t g);
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
@@ -156,7 +203,10 @@ class LogAnalyzer {
   const char* pieceBegin_ = nullptr;
   int64_t pieceOffset_ = 0;
   int64_t carryOffset_ = 0;
-  int64_t endedGames_ = 0;        // games 1..endedGames_ have ended
+  int64_t endedGames_ = 0;  // games 1..endedGames_ have ended
+  // No event line since the current game opened (in a piece that records
+  // its continuation: since its start, before its first game).
+  bool quiet_ = false;
   std::string carry_;             // the unfinished last line
   std::array<CutLine, 64> cuts_;  // a batch of lines, cut
 
@@ -172,8 +222,11 @@ class LogAnalyzer {
   // past a field.
   const char* readableEnd_ = nullptr;
 
-  // Slots of the current game by id, in step with the game's slot table.
-  std::array<int, 256> slotOfId_{};
+  // The newest slot of each id in the current game, in step with the
+  // game's slot table.
+  std::array<int, kIds> slotOfId_{};
+  // The name each slot of the current game had in its last line, as logged.
+  std::vector<std::string> lastNames_;
   // The current game's cell tallies by (attacker, victim): the position + 1
   // of the cell's first tally, and for each tally the position + 1 of the
   // next one of its cell. A cell holds a few weapons, so a kill finds its

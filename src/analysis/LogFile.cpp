@@ -1,6 +1,7 @@
 #include "LogFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -38,7 +39,9 @@ struct LogFile::Inflater {
   }
   z_stream stream{};
   bool ok = false;
-  bool midStream = false;  // a member has begun and not yet ended
+  bool midStream = false;    // a member has begun and not yet ended
+  bool memberEnded = false;  // at least one member is complete
+  bool padding = false;      // zero bytes came after a member: nothing else may
 };
 
 LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize) {}
@@ -63,9 +66,9 @@ bool LogFile::Reopen(std::string& error) {
     fd_ = STDIN_FILENO;
     ownsFd_ = false;
   } else {
-    do {
-      fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
+    // Not retried after a signal: opening a FIFO waits for a writer, and a
+    // signal there means the program is asked to stop.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
       error = std::strerror(errno);
       return false;
@@ -87,11 +90,12 @@ bool LogFile::Reopen(std::string& error) {
   device_ = st.st_dev;
   inode_ = st.st_ino;
   fileSize_ = regular_ ? static_cast<int64_t>(st.st_size) : 0;
+  largestSize_ = fileSize_;
   filePosition_ = 0;
   started_ = false;
   compressed_ = false;
   inputBegin_ = inputEnd_ = 0;
-  if (inflater_) inflater_->Reset();
+  if (inflater_) ResetInflater();
   state_ = State::Reading;
   problem_.clear();
   return true;
@@ -103,12 +107,20 @@ void LogFile::Stop(State state, std::string problem) {
 }
 
 ssize_t LogFile::ReadRaw(char* buffer, size_t size) {
-  const ssize_t n = ::read(fd_, buffer, size);
-  if (n >= 0) {
-    filePosition_ += n;
-    if (afterRead_) afterRead_();
+  while (true) {
+    const ssize_t n = readCall_ ? readCall_(fd_, buffer, size) : ::read(fd_, buffer, size);
+    if (n >= 0) {
+      filePosition_ += n;
+      if (afterRead_) afterRead_();
+      return n;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return n;
+    // Non-blocking standard input (the shell or the program before us in
+    // the pipe set it so) has no bytes yet: wait for them. A signal ends
+    // the wait as it ends a read.
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, -1) < 0) return -1;
   }
-  return n;
 }
 
 bool LogFile::ReadGave(ssize_t n) {
@@ -136,12 +148,25 @@ bool LogFile::ReadGave(ssize_t n) {
 bool LogFile::StillTheSameFile() {
   if (!regular_) return true;
   struct stat open {};
-  if (::fstat(fd_, &open) != 0 || static_cast<int64_t>(open.st_size) < filePosition_) return false;
+  if (::fstat(fd_, &open) != 0) return false;
+  const auto size = static_cast<int64_t>(open.st_size);
+  if (size < filePosition_) return false;
+  if (!following_) {
+    // Cut short ahead of the position: the bytes that were there are gone,
+    // and reading on to the new end would pass a part for the whole.
+    if (size < largestSize_) return false;
+    largestSize_ = size;
+  }
   // A followed log that was replaced is read to its end before Poll()
   // moves on to the new file; standard input has no path to look at.
   if (following_ || path_ == "-") return true;
   struct stat named {};
-  return ::stat(path_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_;
+  if (::stat(path_.c_str(), &named) != 0) {
+    // Deleted or renamed away, with nothing in its place: the open file
+    // is intact and is read to its end.
+    return errno == ENOENT || errno == ENOTDIR;
+  }
+  return named.st_dev == device_ && named.st_ino == inode_;
 }
 
 std::string_view LogFile::Read() {
@@ -174,17 +199,14 @@ size_t LogFile::Start(char* buffer, size_t size) {
   inputEnd_ = static_cast<size_t>(n);
   if (n == 1 && !regular_) {
     // A pipe may hand out a single byte first; the magic needs two.
-    const ssize_t more = ::read(fd_, input_.data() + 1, input_.size() - 1);
-    if (more > 0) {
-      inputEnd_ += static_cast<size_t>(more);
-      filePosition_ += more;
-    }
+    const ssize_t more = ReadRaw(input_.data() + 1, input_.size() - 1);
+    if (more > 0) inputEnd_ += static_cast<size_t>(more);
   }
   started_ = true;
   compressed_ = IsGzip(input_.data(), inputEnd_);
   if (compressed_) {
     if (!inflater_) inflater_ = std::make_unique<Inflater>();
-    inflater_->Reset();
+    ResetInflater();
     if (!inflater_->ok) {
       Stop(State::Failed, "cannot start the gzip decompressor");
       return 0;
@@ -211,6 +233,20 @@ size_t LogFile::Inflate(char* buffer, size_t size) {
       inputBegin_ = 0;
       inputEnd_ = static_cast<size_t>(n);
     }
+    if (!inflater_->midStream && inflater_->memberEnded) {
+      // Between members: zero bytes pad the stream to its end (as a tape or
+      // a preallocated file leaves it, and as gzip accepts); after them,
+      // anything else is damage.
+      while (inputBegin_ < inputEnd_ && input_[inputBegin_] == '\0') {
+        ++inputBegin_;
+        inflater_->padding = true;
+      }
+      if (inputBegin_ == inputEnd_) continue;
+      if (inflater_->padding) {
+        Stop(State::Damaged, "the compressed data is damaged");
+        break;
+      }
+    }
     z.next_in = reinterpret_cast<Bytef*>(input_.data() + inputBegin_);
     z.avail_in = static_cast<uInt>(inputEnd_ - inputBegin_);
     const int ret = inflate(&z, Z_NO_FLUSH);
@@ -219,12 +255,19 @@ size_t LogFile::Inflate(char* buffer, size_t size) {
     if (ret == Z_STREAM_END) {
       // Concatenated members are one stream: the next member starts afresh.
       inflater_->Reset();
+      inflater_->memberEnded = true;
     } else if (ret != Z_OK && ret != Z_BUF_ERROR) {
       Stop(State::Damaged, "the compressed data is damaged");
       break;
     }
   }
   return size - z.avail_out;
+}
+
+void LogFile::ResetInflater() {
+  inflater_->Reset();
+  inflater_->memberEnded = false;
+  inflater_->padding = false;
 }
 
 LogFile::PollResult LogFile::Poll() {

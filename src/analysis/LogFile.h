@@ -3,9 +3,13 @@
 // A log read as a stream of bytes: a file read with plain read() calls
 // through one buffer, or standard input. Nothing is mapped, so a file that
 // is truncated while it is read cannot end the program with a signal; it is
-// noticed and reading stops at what was read. A stream that starts with the
-// gzip magic (1f 8b) is inflated on the fly, whatever its name; concatenated
-// members are one stream.
+// noticed and reading stops at what was read: a file that becomes shorter
+// than what was read of it, or than it has been, is a changed file, while a
+// file that loses its name (deleted or renamed away) is still read to its
+// end, since the open file is intact. A stream that starts with the gzip
+// magic (1f 8b) is inflated on the fly, whatever its name; concatenated
+// members are one stream, and zero bytes after the last member (padding
+// that some tools add) end it.
 //
 // For a log that is still being written, Poll() looks at the path again
 // after the end was reached, like `tail -F`: a file that grew is read on, a
@@ -46,6 +50,9 @@ class LogFile {
 
   // "-" is standard input; "./-" names a file called "-". On failure returns
   // false and sets error to the reason ("No such file or directory", ...).
+  // A signal that interrupts the open (a FIFO that waits for a writer) fails
+  // it with "Interrupted system call", so a program asked to stop can.
+  // Standard input that is non-blocking is waited for, never an error.
   bool Open(const std::string& path, std::string& error);
 
   // Following: a file that shrinks or is replaced while read is not a
@@ -85,6 +92,10 @@ class LogFile {
   // Tests: called after every read() of the file, to change the file
   // between two reads without depending on timing.
   void SetAfterReadHookForTesting(std::function<void()> hook) { afterRead_ = std::move(hook); }
+  // Tests: stands in for read(2) on the open file, to change the file right
+  // before or after a read or to fail one with a chosen errno.
+  using ReadCall = std::function<ssize_t(int fd, char* buffer, size_t size)>;
+  void SetReadForTesting(ReadCall read) { readCall_ = std::move(read); }
 
  private:
   struct Inflater;
@@ -92,6 +103,7 @@ class LogFile {
   bool Reopen(std::string& error);
   void Close();
   // One read() of raw bytes; returns the count, 0 at the end, -1 on error.
+  // A descriptor without bytes yet (EAGAIN) is waited for.
   ssize_t ReadRaw(char* buffer, size_t size);
   // Whether a read that returned n gave bytes to use; if not, sets the
   // state to say why (it stays Reading after a signal).
@@ -101,6 +113,7 @@ class LogFile {
   // The first read, which decides whether the stream is gzip.
   size_t Start(char* buffer, size_t size);
   size_t Inflate(char* buffer, size_t size);
+  void ResetInflater();
   void Stop(State state, std::string problem);
 
   std::string path_;
@@ -113,6 +126,7 @@ class LogFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t fileSize_ = 0;
+  int64_t largestSize_ = 0;  // the most the file has held since it was opened
   int64_t filePosition_ = 0;
   State state_ = State::End;
   std::string problem_;
@@ -123,6 +137,7 @@ class LogFile {
   std::vector<char> output_;
   std::unique_ptr<Inflater> inflater_;
   std::function<void()> afterRead_;
+  ReadCall readCall_;
 };
 
 }  // namespace fragtally

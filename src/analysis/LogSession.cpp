@@ -310,7 +310,7 @@ void LogSession::HandOverComplete(Log& log, int64_t upTo) {
   for (; log.completed < upTo; ++log.completed) {
     const int64_t g = log.completed + 1;
     if (onGameComplete) onGameComplete(log.gamesBefore + g);
-    if (options_.releaseCompleteGames) log.tables.game(g) = Game();
+    if (options_.releaseCompleteGames) log.tables.ReleaseGamesUpTo(g);
   }
 }
 
@@ -519,5 +519,12 @@ GameResults LogSession::Results(int64_t g, char decimalSeparator) {
 }
 
 LogFile& LogSession::FileForTesting(size_t log) { return logs_.at(log)->file; }
+
+void LogSession::ReleaseGamesUpTo(int64_t g) {
+  if (g < 1 || g > GameCount()) return;
+  const GameLocation at = Locate(g);
+  for (size_t l = 0; l < at.log; ++l) logs_[l]->tables.ReleaseGamesUpTo(logs_[l]->tables.GameCount);
+  logs_[at.log]->tables.ReleaseGamesUpTo(at.game);
+}
 
 }  // namespace fragtally

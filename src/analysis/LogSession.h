@@ -171,6 +171,11 @@ class LogSession {
   // count of kills is missing (0), which the output must say.
   GameResults Results(int64_t g, char decimalSeparator);
 
+  // Lets go of games 1..g, which their caller will never look at again (a
+  // followed output that wrote them): they read as empty games from then
+  // on, and GameCount() still counts them. The game lines book into is kept.
+  void ReleaseGamesUpTo(int64_t g);
+
   // Called on the owner's thread, from inside Advance() (or Tally()):
   // game g's closing line was read, or the next game opened without one.
   // Each game once, in order. With the parallel first read, lines after the

@@ -107,6 +107,11 @@ class ParallelPass {
   std::vector<std::shared_ptr<std::vector<char>>> freeBuffers_;
   std::unique_ptr<LogAnalyzer> lone_;  // the pass over a log of one chunk
   std::string carry_;                  // the unfinished last line of the chunk before
+  // The carried line is longer than a line may be: it holds its first
+  // kMaxLineBytes, and the rest is dropped as it is read, up to its line
+  // feed. So neither a buffer nor the carry grows with a line.
+  bool skipping_ = false;
+  int64_t carrySkipped_ = 0;  // bytes of the carried line already dropped
   int64_t bytes_ = 0;
   int64_t offset_ = 0;  // where the next chunk starts in the log
   bool atEnd_ = false;

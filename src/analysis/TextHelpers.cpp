@@ -1,31 +1,54 @@
 #include "TextHelpers.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "LineRules.h"
 
 namespace fragtally {
 
-std::optional<int32_t> Time2Sec(std::string_view T) {
+bool IsEpochTimeStamp(std::string_view T) {
+  return !T.empty() && T.size() <= 12 && T.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<int64_t> Time2Sec(std::string_view T) {
+  if (IsEpochTimeStamp(T)) {
+    int64_t seconds = 0;
+    for (const char c : T) seconds = seconds * 10 + (c - '0');
+    return seconds;
+  }
   const size_t p = T.find(':');
   if (p == std::string_view::npos) return std::nullopt;
   const double minutes = LeadingNumber(T.substr(0, p));
   const double seconds = LeadingNumber(T.substr(p + 1));
   const double total = std::nearbyint(minutes * 60.0 + seconds);
-  if (!(total >= std::numeric_limits<int32_t>::min() && total <= std::numeric_limits<int32_t>::max())) {
-    return std::nullopt;
+  // 2^63 is a double; anything at or past it is out of range.
+  if (!(total >= -9223372036854775808.0 && total < 9223372036854775808.0)) return std::nullopt;
+  return static_cast<int64_t>(total);
+}
+
+std::string TimeStampText(std::string_view T) {
+  if (!IsEpochTimeStamp(T)) return std::string(T);
+  const auto seconds = static_cast<time_t>(*Time2Sec(T));
+  tzset();  // TZ may have changed since the last call
+  std::tm local{};
+  char text[64];
+  if (localtime_r(&seconds, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+    return std::string(T);
   }
-  return static_cast<int32_t>(total);
+  return text;
 }
 
 std::optional<int64_t> SecondsBetween(std::string_view from, std::string_view to) {
   const auto a = Time2Sec(from);
   const auto b = Time2Sec(to);
   if (!a || !b) return std::nullopt;
-  return static_cast<int64_t>(*b) - *a;
+  if ((*a < 0 && *b > INT64_MAX + *a) || (*a > 0 && *b < INT64_MIN + *a)) return std::nullopt;
+  return *b - *a;
 }
 
 namespace {

@@ -10,9 +10,17 @@
 
 namespace fragtally {
 
-// Seconds of a log time stamp (minutes ":" seconds). Unknown when the text
-// has no ":" or the result leaves the 32-bit range.
-std::optional<int32_t> Time2Sec(std::string_view T);
+// Seconds of a log time stamp: minutes ":" seconds, or, from servers that
+// log seconds since 1970-01-01 UTC, digits only (at most 12). Unknown when
+// the text is neither or the result leaves the 64-bit range.
+std::optional<int64_t> Time2Sec(std::string_view T);
+
+// Whether a time stamp is seconds since 1970-01-01 UTC.
+bool IsEpochTimeStamp(std::string_view T);
+
+// A time stamp as the outputs show it: seconds since 1970 as the local
+// date and time ("2024-02-26 09:35:15", after TZ); any other text as it is.
+std::string TimeStampText(std::string_view T);
 
 // Seconds as hours:minutes:seconds, each at least two digits. A negative
 // value stays whole, with its sign, in the seconds field.

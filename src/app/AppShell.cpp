@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "FileNames.h"
 #include "Funkce.h"
 #include "LogAnalyzer.h"
 #include "LogFile.h"
@@ -47,7 +48,7 @@ QString DroppedFile(const QMimeData* mime) {
   if (!mime || !mime->hasUrls()) return {};
   const QList<QUrl> urls = mime->urls();
   if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
-  return urls.first().toLocalFile();
+  return LocalFileFromUrl(urls.first());
 }
 
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -137,11 +138,11 @@ void AppShell::OpenLog(const QString& chosen) {
   auto file = std::make_unique<fragtally::LogFile>();
   std::string reason;
   std::error_code error;
-  const auto type = std::filesystem::status(QFile::encodeName(path).toStdString(), error).type();
+  const auto type = std::filesystem::status(FileNameToBytes(path).toStdString(), error).type();
   const bool special =
       !error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
   if (special) reason = "not a regular file (a pipe or a device)";
-  if (special || !file->Open(QFile::encodeName(path).toStdString(), reason)) {
+  if (special || !file->Open(FileNameToBytes(path).toStdString(), reason)) {
     session.LogPath.clear();
     QMessageBox::warning(
         w, kDialogTitle,
@@ -204,8 +205,7 @@ void AppShell::OpenLog(const QString& chosen) {
     if (complete) {
       ShowNoGames(path);
     } else {
-      ShowReadProblem();
-      RebuildWindow();
+      ShowReadProblem(true);
     }
     return;
   }
@@ -256,7 +256,7 @@ void AppShell::FinishPass() {
   session.finished = true;
 }
 
-void AppShell::ShowReadProblem() {
+void AppShell::ShowReadProblem(bool startAgain) {
   const Session& session = *session_;
   if (!session.file || !window_) return;
   const QString path = NativePath(QString::fromStdString(session.LogPath));
@@ -264,22 +264,26 @@ void AppShell::ShowReadProblem() {
                            ? QStringLiteral("%1 changed while it was read.").arg(path)
                            : QStringLiteral("%1 could not be read to its end: %2.")
                                  .arg(path, QString::fromLocal8Bit(session.file->Problem().c_str()));
+  const QString shown = session.tables.GameCount > 0 ? QStringLiteral("The games shown are those read before.")
+                                                     : QStringLiteral("No game was read before.");
+  // The start window behind the message, not the progress of a read that
+  // is over; the session goes with the old window.
+  if (startAgain) RebuildWindow();
   QMessageBox box(QMessageBox::Warning, kDialogTitle, what, QMessageBox::Ok, window_);
-  box.setInformativeText(session.tables.GameCount > 0 ? QStringLiteral("The games shown are those read before.")
-                                                      : QStringLiteral("No game was read before."));
+  box.setInformativeText(shown);
   box.exec();
 }
 
 void AppShell::ShowNoGames(const QString& path) {
   // Showing "game 1 of 0" with empty texts would pass a failure off as a
-  // result: say what happened and go back to the start window instead.
-  QMessageBox box(QMessageBox::Information, kDialogTitle, QStringLiteral("No games found in %1.").arg(NativePath(path)),
-                  QMessageBox::Ok, window_);
+  // result: say what happened over the start window, to which it goes back.
+  const QString what = QStringLiteral("No games found in %1.").arg(NativePath(path));
+  RebuildWindow();
+  QMessageBox box(QMessageBox::Information, kDialogTitle, what, QMessageBox::Ok, window_);
   box.setInformativeText(
       QStringLiteral("Fragtally reads the log a game server writes, in which every game starts with an "
                      "InitGame line. This file has no such line."));
   box.exec();
-  RebuildWindow();
 }
 
 void AppShell::UpdateFollowing() {

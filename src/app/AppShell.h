@@ -116,8 +116,9 @@ class AppShell : public QObject {
   void ReadWholeLog();
   // Books an unterminated last line, once.
   void FinishPass();
-  // "<file> changed while it was read", with what the reader found.
-  void ShowReadProblem();
+  // "<file> changed while it was read", with what the reader found; with
+  // startAgain, over a fresh start window.
+  void ShowReadProblem(bool startAgain = false);
   // Reads what a followed log has added and shows the changes.
   void PollLog();
   // Starts or stops watching the log, as the follow setting says.

@@ -93,6 +93,17 @@ CommandLine ParseCommandLine(const QStringList& args) {
   if (!parsed) {
     const QStringList unknown = parser.unknownOptionNames();
     result.toolkitOptions = !unknown.isEmpty() && std::all_of(unknown.begin(), unknown.end(), IsToolkitOption);
+    // The parser names an unknown option without its dashes, which hides
+    // that "-weird.log" was taken for one: name the argument as given.
+    const auto named = std::find_if_not(unknown.begin(), unknown.end(), IsToolkitOption);
+    for (const QString& arg : args.mid(1)) {
+      if (arg == QLatin1String("--") || named == unknown.end()) break;
+      const QString given = arg.section(QLatin1Char('='), 0, 0);
+      if (arg.size() > 1 && arg.startsWith(QLatin1Char('-')) &&
+          given.mid(given.startsWith(QLatin1String("--")) ? 2 : 1) == *named) {
+        return fail(QStringLiteral("Unknown option '%1'.").arg(given));
+      }
+    }
     return fail(parser.errorText());
   }
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "FileNames.h"
 #include "frmFileDialog.h"
 
 namespace {
@@ -12,8 +13,9 @@ QString RealOpenDialog(QWidget* owner, const QString& title, const QString& fold
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.first();
+  // A URL keeps a name's bytes where a platform dialog hands them over.
+  const QList<QUrl> chosen = dialog.selectedUrls();
+  return chosen.isEmpty() ? QString() : LocalFileFromUrl(chosen.first());
 }
 
 OpenDialogFunction& DialogFunction() {

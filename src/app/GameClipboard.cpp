@@ -57,6 +57,8 @@ QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, cons
   headerLine(QStringLiteral("MAPNAME:"), text(view.map_name));
   headerLine(QStringLiteral("PLAYERS #:"), text(view.players));
   headerLine(QStringLiteral("TIME:"), text(view.time));
+  if (!view.result.empty())
+    html += QStringLiteral("<tr>") + Cell(text(view.result), "td", columns) + QStringLiteral("</tr>\n");
 
   if (!game.players.empty()) {
     html += QStringLiteral("<tr>");

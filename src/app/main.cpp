@@ -9,13 +9,15 @@
 
 #include "AppShell.h"
 #include "CommandLine.h"
+#include "FileNames.h"
 #include "Fonts.h"
 
 namespace {
 
 QStringList Arguments(int argc, char** argv) {
   QStringList args;
-  for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+  // A log's name may hold bytes that are not UTF-8; they are kept.
+  for (int i = 0; i < argc; ++i) args.append(FileNameFromBytes(QByteArray(argv[i])));
   return args;
 }
 
@@ -51,8 +53,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   if (command.action == CommandLine::Action::UsageError) {
-    // The toolkit has taken its own options out of the arguments now.
-    command = ParseCommandLine(QApplication::arguments());
+    // The toolkit has taken its own options out of the arguments now
+    // (out of argv too, whose bytes a log's name keeps).
+    command = ParseCommandLine(Arguments(argc, argv));
     if (command.action != CommandLine::Action::Run) return usageError();
   }
   QApplication::setApplicationName(QStringLiteral("fragtally"));

@@ -220,7 +220,9 @@ class HtmlSite : public GameSink {
     page += "<dt>MAPNAME:</dt><dd>" + Html(decode_(view.map_name)) + "</dd>\n";
     page += "<dt>PLAYERS #:</dt><dd>" + Html(view.players) + "</dd>\n";
     page += "<dt>TIME:</dt><dd>" + Html(decode_(view.time)) + "</dd>\n";
-    page += "</dl>\n</header>\n<main>\n";
+    page += "</dl>\n</header>\n";
+    if (!view.result.empty()) page += "<p class=\"result\">" + Html(decode_(view.result)) + "</p>\n";
+    page += "<main>\n";
 
     if (!game.players.empty()) {
       std::vector<RowView> rows;
@@ -267,7 +269,10 @@ class HtmlSite : public GameSink {
   std::vector<EscapedRow> Escaped(const std::vector<RowView>& rows) const {
     std::vector<EscapedRow> escaped;
     escaped.reserve(rows.size());
-    for (const RowView& row : rows) escaped.push_back({Html(decode_(row.name)), Html(decode_(row.tooltip))});
+    for (const RowView& row : rows)
+      escaped.push_back(
+          {Html(decode_(row.name)),
+           Html(decode_(row.also_played_as.empty() ? row.tooltip : row.tooltip + "  " + row.also_played_as))});
     return escaped;
   }
 
@@ -313,7 +318,9 @@ class HtmlSite : public GameSink {
       t += "<td class=\"f\">" + Html(row.fpm) + "</td>";
       t += "<td class=\"n\">" + std::to_string(p.headshots) + "</td>";
       t += "<td class=\"n\">" + std::to_string(p.team_kills) + "</td>";
-      t += "<td class=\"t\">" + names[i].tooltip + "</td></tr>\n";
+      t += "<td class=\"t\">" + Html(decode_(row.tooltip));
+      if (!row.also_played_as.empty()) t += " <span class=\"also\">" + Html(decode_(row.also_played_as)) + "</span>";
+      t += "</td></tr>\n";
     }
     t += "</tbody>\n</table>\n</div>\n</section>\n";
     return t;
@@ -394,7 +401,8 @@ class HtmlSite : public GameSink {
     // An unknown game type shows its code.
     const std::string type = game.game_type_name.empty() ? decode_(game.game_type) : game.game_type_name;
     std::string row = "<tr><td class=\"n\">" + Link(GamePageName(game.number), std::to_string(game.number)) + "</td>";
-    row += "<td class=\"n\">" + Html(decode_(game.start_time)) + " ~ " + Html(decode_(game.end_time)) + "</td>";
+    row += "<td class=\"n\">" + Html(decode_(TimeStampText(game.start_time))) + " ~ " +
+           Html(decode_(TimeStampText(game.end_time))) + "</td>";
     row += "<td class=\"n\">" + LengthText(game) + "</td>";
     row += "<td>" + Html(type) + "</td>";
     row += "<td>" + Html(decode_(game.map)) + "</td>";
@@ -426,6 +434,7 @@ class HtmlSite : public GameSink {
           HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
           "<th scope=\"col\" title=\"Kills per death\">K/D</th><th scope=\"col\">Play time</th>" +
           HeaderCell(kFpmHeader) + HeaderCell(kHeadshotsHeader) + HeaderCell(kTeamKillsHeader) +
+          "<th scope=\"col\">Wins</th><th scope=\"col\">Losses</th>"
           "<th scope=\"col\">Favourite weapon</th></tr></thead>\n<tbody>\n";
       for (const PlayerTotals& p : players) {
         const TotalsTexts texts = TextsOf(p, settings_.decimalSeparator);
@@ -439,6 +448,8 @@ class HtmlSite : public GameSink {
         page += "<td class=\"f\">" + Html(texts.fpm) + "</td>";
         page += "<td class=\"n\">" + std::to_string(p.headshots) + "</td>";
         page += "<td class=\"n\">" + std::to_string(p.team_kills) + "</td>";
+        page += "<td class=\"n\">" + std::to_string(p.wins) + "</td>";
+        page += "<td class=\"n\">" + std::to_string(p.losses) + "</td>";
         page += "<td class=\"w\">" + Html(texts.favourite_weapon) + "</td></tr>\n";
       }
       page += "</tbody>\n</table>\n</div>\n</section>\n";

@@ -70,6 +70,10 @@ class GameJsonText {
       Player(game.players[i]);
     }
     out_ += ']';
+    Key("winners");
+    Results(game.winners);
+    Key("losers");
+    Results(game.losers);
     Key("frags");
     out_ += '[';
     for (size_t a = 0; a < game.frags.size(); ++a) {
@@ -111,6 +115,13 @@ class GameJsonText {
     Decoded(p.name);
     Key("display_name");
     Decoded(p.display_name);
+    Key("names");
+    out_ += '[';
+    for (size_t i = 0; i < p.names.size(); ++i) {
+      if (i > 0) out_ += ',';
+      Decoded(p.names[i]);
+    }
+    out_ += ']';
     Key("join_time");
     Decoded(p.join_time);
     Key("quit_time");
@@ -138,6 +149,18 @@ class GameJsonText {
     Key("team_kills");
     Number(p.team_kills);
     out_ += '}';
+  }
+
+  void Results(const std::vector<ResultEntry>& side) {
+    out_ += '[';
+    for (size_t i = 0; i < side.size(); ++i) {
+      out_ += i > 0 ? ",{\"team\":" : "{\"team\":";
+      Decoded(side[i].team);
+      Key("name");
+      Decoded(side[i].name);
+      out_ += '}';
+    }
+    out_ += ']';
   }
 
   void View(const GameView& view) {
@@ -295,6 +318,9 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
     player["id"] = p.id;
     player["name"] = decode(p.name);
     player["display_name"] = decode(p.display_name);
+    Json names = Json::array();
+    for (const std::string& n : p.names) names.push_back(decode(n));
+    player["names"] = std::move(names);
     player["join_time"] = decode(p.join_time);
     player["quit_time"] = decode(p.quit_time);
     player["play_time"] = OrNull(p.play_time);
@@ -342,6 +368,11 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   j["length"] = OrNull(game.length);
   j["player_count"] = game.player_count;
   j["players"] = std::move(players);
+  for (const auto& [key, side] : {std::pair{"winners", &game.winners}, std::pair{"losers", &game.losers}}) {
+    Json list = Json::array();
+    for (const ResultEntry& r : *side) list.push_back(Json{{"team", decode(r.team)}, {"name", decode(r.name)}});
+    j[key] = std::move(list);
+  }
   j["frags"] = game.frags;
   Json fragWeapons = Json::array();
   for (const FragWeapon& f : game.frag_weapons) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TextHelpers.h"
 #include "TextLayout.h"
 #include "Writers.h"
 
@@ -24,8 +25,8 @@ using Line = std::array<std::string, kColumns>;
 Line LineOf(const ReportContext& ctx, int64_t g) {
   const Game& game = ctx.tables.game(g);
   return {std::to_string(g),
-          Field(ctx.decode(game.StartTime)),
-          Field(ctx.decode(game.EndTime)),
+          Field(ctx.decode(TimeStampText(game.StartTime))),
+          Field(ctx.decode(TimeStampText(game.EndTime))),
           Field(ctx.decode(game.GameType)),
           Field(ctx.decode(game.MapName)),
           std::to_string(game.PlayerCount())};

@@ -88,9 +88,12 @@ std::string UrlSegment(std::string_view bytes) {
 }
 
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  // A spreadsheet or a terminal would act on control characters: they are
+  // shown as every other output shows them.
+  const std::string printable = Printable(text);
+  if (printable.find_first_of(",\"") == std::string::npos) return printable;
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : printable) {
     if (c == '"') out += '"';
     out += c;
   }

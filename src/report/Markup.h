@@ -20,8 +20,9 @@ std::string Html(std::string_view utf8);
 // a query or read as a scheme.
 std::string UrlSegment(std::string_view bytes);
 
-// One CSV field (RFC 4180): quoted when it holds a comma, a quote, a CR or
-// a line feed, with quotes doubled; otherwise as it is.
+// One CSV field (RFC 4180): control characters shown as the text report
+// shows them ("\t", "\0", "\x1b", ...), then quoted when it holds a comma
+// or a quote, with quotes doubled; otherwise as it is.
 std::string CsvField(std::string_view text);
 
 }  // namespace fragtally::report

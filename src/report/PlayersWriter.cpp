@@ -23,16 +23,18 @@ enum Column {
   kFpm,
   kHeadshots,
   kTeamKills,
+  kWins,
+  kLosses,
   kWeapon,
   kColumns
 };
-constexpr std::array<const char*, kColumns> kHeaders = {"Name",      "Games",      "Kills",           "Deaths",
-                                                        "Score",     "K/D",        "Play time",       "F/min.",
-                                                        "Headshots", "Team kills", "Favourite weapon"};
+constexpr std::array<const char*, kColumns> kHeaders = {
+    "Name",      "Games",      "Kills", "Deaths", "Score",           "K/D", "Play time", "F/min.",
+    "Headshots", "Team kills", "Wins",  "Losses", "Favourite weapon"};
 // The name and the weapon are words; the rest are numbers.
-constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight, Align::kRight,
-                                                Align::kRight, Align::kRight, Align::kRight, Align::kRight,
-                                                Align::kRight, Align::kRight, Align::kLeft};
+constexpr std::array<Align, kColumns> kAlign = {
+    Align::kLeft,  Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight,
+    Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kRight, Align::kLeft};
 
 class PlayersSink : public GameSink {
  public:
@@ -69,7 +71,8 @@ void WritePlayersText(std::ostream& out, const std::vector<PlayerTotals>& player
     const TotalsTexts texts = TextsOf(p, separator);
     table.Add({Printable(p.name), std::to_string(p.games), std::to_string(p.kills), std::to_string(p.deaths),
                texts.score, texts.kills_per_death, texts.play_time, texts.fpm, std::to_string(p.headshots),
-               std::to_string(p.team_kills), Printable(texts.favourite_weapon)});
+               std::to_string(p.team_kills), std::to_string(p.wins), std::to_string(p.losses),
+               Printable(texts.favourite_weapon)});
   }
   std::string text;
   table.AppendTo(text);
@@ -91,6 +94,8 @@ void WritePlayersJson(std::ostream& out, const std::vector<PlayerTotals>& player
     player["fpm"] = p.fpm ? Json(*p.fpm) : Json(nullptr);
     player["headshots"] = p.headshots;
     player["team_kills"] = p.team_kills;
+    player["wins"] = p.wins;
+    player["losses"] = p.losses;
     player["favourite_weapon"] = p.favourite_weapon ? Json(*p.favourite_weapon) : Json(nullptr);
     text += first ? "\n" : ",\n";
     first = false;

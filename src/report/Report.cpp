@@ -44,6 +44,17 @@ void ReadWhole(LogSession& session, const std::function<bool()>& stopRequested,
   }
 }
 
+// Kill and join lines the rules leave out: said once per log, as the
+// window says it on its count of players.
+void NoteOutOfRangeIds(const LogSession& session, std::ostream& err) {
+  for (size_t l = 0; l < session.LogCount(); ++l) {
+    const int64_t lines = session.Tables(l).OutOfRangeIdLines;
+    if (lines == 0) continue;
+    err << "fragtally-report: '" << session.LogPath(l) << "': " << lines
+        << " kill or join lines named ids outside 0\u2013255 and were not counted\n";
+  }
+}
+
 void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int64_t g) {
   switch (mode) {
     case OutputMode::Text:
@@ -76,6 +87,9 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
     WriteGame(out, ctx, mode, g);
     written = g;
     out.flush();
+    // Written games are never written again: memory stays flat for as
+    // long as the log is followed.
+    session.ReleaseGamesUpTo(written);
   };
   if (mode == OutputMode::Text) {
     WriteTextHead(out, ctx);
@@ -90,13 +104,16 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
     if (step != LogSession::Step::Finished) continue;
     if (session.Problem()) {
       out.flush();
+      NoteOutOfRangeIds(session, err);
       return ReportProblem(session, err);
     }
     // A pipe that closed: the stream is over, and so is its last game.
     for (int64_t g = written + 1; g <= session.GameCount(); ++g) WriteGame(out, ctx, mode, g);
     out.flush();
+    NoteOutOfRangeIds(session, err);
     return kExitOk;
   }
+  NoteOutOfRangeIds(session, err);
   return kExitOk;
 }
 
@@ -121,6 +138,7 @@ int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, ch
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
+    NoteOutOfRangeIds(session, err);
     const int status = ReportProblem(session, err);
     const int64_t games = session.GameCount();
     if (options.game && *options.game > games) return NoSuchGame(err, *options.game, games);
@@ -170,6 +188,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                     .releaseCompleteGames = streamed && !options.follow,
                                     .parallelOptions = {}});
   if (Expected<void> opened = session.Open({options.logPath}); !opened) {
+    // Stopped while a FIFO waited for its writer: nothing to report.
+    if (options.follow && stopRequested && stopRequested()) return kExitOk;
     err << "fragtally-report: " << opened.error() << '\n';
     return kExitUnreadable;
   }
@@ -199,6 +219,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // The whole log is there, so every core analyses a part of it while this
   // thread reads (or inflates) the next.
   ReadWhole(session, stopRequested);
+  NoteOutOfRangeIds(session, err);
   const int status = ReportProblem(session, err);
   if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
   switch (options.mode) {

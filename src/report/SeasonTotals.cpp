@@ -25,7 +25,7 @@ TotalsTexts TextsOf(const PlayerTotals& totals, char decimalSeparator) {
 
 void SeasonTotals::Add(const GameResults& game) {
   for (const PlayerResult& p : game.players) {
-    Sums& sums = byName_[decode_(p.display_name)];
+    Sums& sums = byName_[decode_(p.last_name)];
     if (sums.lastGame != game.number) {
       ++sums.games;
       sums.lastGame = game.number;
@@ -33,11 +33,16 @@ void SeasonTotals::Add(const GameResults& game) {
     sums.kills += p.kills;
     sums.deaths += p.deaths;
     sums.score += p.score;
-    if (p.play_time) sums.playTime += *p.play_time;
+    if (p.play_time) {
+      sums.playTime += *p.play_time;
+      sums.timedKills += p.kills;
+    }
     sums.headshots += p.headshots;
     sums.teamKills += p.team_kills;
     for (const WeaponCount& w : p.weapons) sums.weapons[decode_(w.weapon)] += w.count;
   }
+  for (const ResultEntry& w : game.winners) ++byName_[decode_(w.name)].wins;
+  for (const ResultEntry& l : game.losers) ++byName_[decode_(l.name)].losses;
 }
 
 std::vector<PlayerTotals> SeasonTotals::Sorted() const {
@@ -52,10 +57,15 @@ std::vector<PlayerTotals> SeasonTotals::Sorted() const {
     t.score = sums.score;
     if (sums.deaths != 0) t.kills_per_death = static_cast<double>(sums.kills) / static_cast<double>(sums.deaths);
     t.play_time = sums.playTime;
-    // The formula of a game's frags per minute, over the whole time played.
-    if (sums.playTime > 0) t.fpm = static_cast<double>(sums.kills) / static_cast<double>(sums.playTime) * 60.0;
+    // The formula of a game's frags per minute, over the whole time played:
+    // kills of games without a known play time would inflate it.
+    if (sums.playTime > 0) {
+      t.fpm = static_cast<double>(sums.timedKills) / static_cast<double>(sums.playTime) * 60.0;
+    }
     t.headshots = sums.headshots;
     t.team_kills = sums.teamKills;
+    t.wins = sums.wins;
+    t.losses = sums.losses;
     // The map is in name order, so the first of the most used wins a tie.
     int64_t most = 0;
     for (const auto& [weapon, count] : sums.weapons) {

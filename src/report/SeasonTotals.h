@@ -1,9 +1,12 @@
 #pragma once
 
 // Season totals: each player's results added up over the games of a log,
-// by display name. A player who comes back under the same name is one
-// player; two slots of one name in a game add up, and the game counts once.
-// Every number added is a number of the games' results.
+// by the last name a slot used in its game (colour codes removed), so a
+// player who joins under a default name and renames counts under the name
+// chosen. A player who comes back under the same name is one player; two
+// slots of one name in a game add up, and the game counts once. Wins and
+// losses count by the names of the result lines. Every number added is a
+// number of the games' results.
 
 #include <cstdint>
 #include <map>
@@ -25,9 +28,12 @@ struct PlayerTotals {
   std::optional<double> kills_per_death;  // none without deaths
   // Seconds played in the games whose play time is known.
   int64_t play_time = 0;
-  std::optional<double> fpm;  // over play_time; none when that is not positive
+  // Kills of those games over play_time; none when that is not positive.
+  std::optional<double> fpm;
   int64_t headshots = 0;
   int64_t team_kills = 0;
+  int64_t wins = 0;
+  int64_t losses = 0;
   // The weapon with the most kills, ties by name; none without kills.
   std::optional<std::string> favourite_weapon;
 };
@@ -64,8 +70,11 @@ class SeasonTotals {
     int64_t deaths = 0;
     int64_t score = 0;
     int64_t playTime = 0;
+    int64_t timedKills = 0;  // kills of the games whose play time is known
     int64_t headshots = 0;
     int64_t teamKills = 0;
+    int64_t wins = 0;
+    int64_t losses = 0;
     std::map<std::string, int64_t> weapons;  // decoded name -> kills
   };
 

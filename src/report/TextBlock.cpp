@@ -22,7 +22,9 @@ constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Al
 using TableRow = std::array<std::string, kColumns>;
 
 TableRow FromView(const RowView& row, const DecodeFunction& decode) {
-  return {Printable(decode(row.name)), row.kills, row.deaths, row.score, row.fpm, Printable(decode(row.tooltip))};
+  std::string times = Printable(decode(row.tooltip));
+  if (!row.also_played_as.empty()) times += "  " + Printable(decode(row.also_played_as));
+  return {Printable(decode(row.name)), row.kills, row.deaths, row.score, row.fpm, std::move(times)};
 }
 
 // The window has no rows for more than 32 players; the report still lists
@@ -100,6 +102,7 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
   text += "MAPNAME: " + Printable(decode(game.view.map_name)) + '\n';
   text += "PLAYERS #: " + game.view.players + '\n';
   text += "TIME: " + Printable(decode(game.view.time)) + '\n';
+  if (!game.view.result.empty()) text += Printable(decode(game.view.result)) + '\n';
 
   std::vector<TableRow> rows;
   if (game.view.show_table) {

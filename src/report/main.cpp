@@ -1,10 +1,12 @@
 // fragtally-report: the results of every game of a server log, as text, a
 // one-line-per-game list, or JSON.
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 
 #include <cerrno>
@@ -19,12 +21,15 @@
 
 namespace {
 
+volatile std::sig_atomic_t stopRequested = 0;
+
 // Standard output through one large buffer: a report of a big log is
 // millions of short writes.
 class FdBuffer : public std::streambuf {
  public:
   explicit FdBuffer(int fd) : fd_(fd), buffer_(1 << 20) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
   ~FdBuffer() override { sync(); }
+  // The errno of the first write that failed, or 0.
   int error() const { return error_; }
 
  protected:
@@ -41,31 +46,46 @@ class FdBuffer : public std::streambuf {
  private:
   bool Drain() {
     const char* p = pbase();
-    while (p < pptr() && error_ == 0) {
-      ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
+    while (p < pptr() && error_ == 0 && !abandoned_) {
+      if (stopRequested != 0 && !WritableSoon()) {
+        abandoned_ = true;
+        break;
+      }
+      // After a stop, pieces a pipe with room takes without blocking.
+      const size_t size = static_cast<size_t>(pptr() - p);
+      ssize_t n = ::write(fd_, p, stopRequested != 0 ? std::min<size_t>(size, PIPE_BUF) : size);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
+        if (errno != EINTR) error_ = errno;
       } else {
         p += n;
       }
+      // A write cut short by Ctrl+C or SIGTERM: the reader does not take
+      // the output, and waiting on it would not stop. What is left goes.
+      if (p < pptr() && stopRequested != 0) abandoned_ = true;
     }
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return error_ == 0;
+    return error_ == 0 && !abandoned_;
+  }
+
+  // Once a stop is asked for, no signal is left to wake a write that
+  // blocks: a reader that takes nothing for a moment is not waited for.
+  bool WritableSoon() const {
+    pollfd ready{fd_, POLLOUT, 0};
+    return ::poll(&ready, 1, 200) > 0 && (ready.revents & POLLOUT) != 0;
   }
 
   int fd_;
   int error_ = 0;
+  bool abandoned_ = false;
   std::vector<char> buffer_;
 };
-
-volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
 // A followed log is watched until Ctrl+C or SIGTERM; either ends the report
 // after the game being written, so no line is left half-written. Without
-// SA_RESTART the signal also wakes a read from a quiet pipe.
+// SA_RESTART the signal also wakes a read from a quiet pipe, an open of a
+// FIFO that has no writer yet and a write to a reader that does not read.
 void StopOnSignals() {
   struct sigaction action {};
   action.sa_handler = RequestStop;
@@ -92,7 +112,10 @@ int main(int argc, char** argv) {
   FdBuffer buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   if (Follows(args)) StopOnSignals();
-  int status = fragtally::report::RunReport(args, out, std::cerr, separator, [] { return stopRequested != 0; });
+  // A write that failed ends the report at once: a followed log would
+  // otherwise be read on for nothing, for as long as it grows.
+  int status = fragtally::report::RunReport(args, out, std::cerr, separator,
+                                            [&buffer] { return stopRequested != 0 || buffer.error() != 0; });
   out.flush();
   if (buffer.error() != 0) {
     std::cerr << "fragtally-report: cannot write the output: " << std::strerror(buffer.error()) << '\n';

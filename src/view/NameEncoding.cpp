@@ -1,12 +1,12 @@
 #include "NameEncoding.h"
 
-#include <QStringDecoder>
-
 #include <array>
+#include <string>
+#include <utility>
+
+#include "TextDecoder.h"
 
 namespace {
-
-#include "CodePages.inc"
 
 constexpr std::array<NameEncodingInfo, 7> kEncodings = {{
     {NameEncoding::Windows1250, "WINDOWS-1250", "Central European (Windows-1250)"},
@@ -18,31 +18,24 @@ constexpr std::array<NameEncodingInfo, 7> kEncodings = {{
     {NameEncoding::Utf8, "UTF-8", "UTF-8"},
 }};
 
-const std::array<char16_t, 128>* HighHalf(NameEncoding encoding) {
-  switch (encoding) {
-    case NameEncoding::Windows1250:
-      return &kCp1250High;
-    case NameEncoding::Windows1251:
-      return &kCp1251High;
-    case NameEncoding::Windows1252:
-      return &kCp1252High;
-    case NameEncoding::Windows1253:
-      return &kCp1253High;
-    case NameEncoding::Windows1254:
-      return &kCp1254High;
-    case NameEncoding::Windows1257:
-      return &kCp1257High;
-    case NameEncoding::Utf8:
-      return nullptr;
+// One decoder per encoding, built when first asked for: the one the
+// report uses too.
+const fragtally::Decoder& DecoderFor(NameEncoding encoding) {
+  static const std::array<fragtally::Decoder, kEncodings.size()> decoders = [] {
+    auto make = [](const NameEncodingInfo& info) {
+      if (info.encoding == NameEncoding::Utf8) return fragtally::Decoder::Utf8();
+      std::string error;
+      return *fragtally::Decoder::Create(info.name, error);  // every code page of the menu is in glibc
+    };
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return std::array<fragtally::Decoder, kEncodings.size()>{make(kEncodings[I])...};
+    }
+    (std::make_index_sequence<kEncodings.size()>());
+  }();
+  for (size_t i = 0; i < kEncodings.size(); ++i) {
+    if (kEncodings[i].encoding == encoding) return decoders[i];
   }
-  return &kCp1250High;
-}
-
-QString FromUtf8(std::string_view bytes) {
-  // Qt's decoder puts one U+FFFD in place of every byte that does not
-  // belong to a valid sequence, so nothing invalid is dropped silently.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return decoders.front();
 }
 
 }  // namespace
@@ -68,15 +61,6 @@ std::optional<NameEncoding> NameEncodingFromName(QStringView name) {
 }
 
 QString FromLogBytes(std::string_view bytes, NameEncoding encoding) {
-  const std::array<char16_t, 128>* high = HighHalf(encoding);
-  if (!high) return FromUtf8(bytes);
-  // A fixed table rather than QStringDecoder: the latter needs ICU for these
-  // code pages, and a table lookup per byte is all a single-byte set needs.
-  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    *out++ = QChar(b < 0x80 ? char16_t(b) : (*high)[b - 0x80]);
-  }
-  return text;
+  const std::string utf8 = DecoderFor(encoding)(bytes);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

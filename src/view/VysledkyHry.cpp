@@ -77,10 +77,19 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame&
   lblMapname->show();
   lblPocHracuL->show();
   lblGameInfo->setText(text(view.game_info));
+  // The design has no place for a game's result: its label's tool tip shows it.
+  lblGameInfo->setToolTip(text(view.result));
   lblGameInfo->show();
   lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();
   lblPocHracu->setText(text(view.players));
+  // Lines the rules leave out, said next to the count they would change.
+  const int64_t outOfRange = shown.tables ? shown.tables->OutOfRangeIdLines : 0;
+  SetToolTipIfChanged(
+      lblPocHracu,
+      outOfRange > 0
+          ? QStringLiteral("%1 kill or join lines named ids outside 0\u2013255 and were not counted").arg(outOfRange)
+          : QString());
   lblPocHracu->show();
   lblTimeL->show();
   lblTime->setText(text(view.time));
@@ -130,7 +139,7 @@ void frmMain::ShowRows(const fragtally::GameView& view, const LogText& text) {
     ++s;
     QLineEdit* name = txtJmeno(s);
     name->setText(text(row.name));
-    name->setToolTip(text(row.tooltip));
+    name->setToolTip(text(fragtally::NameToolTip(row)));
     name->setCursorPosition(0);
     txtKills(s)->setText(QString::fromLatin1(row.kills));
     txtDeaths(s)->setText(QString::fromLatin1(row.deaths));

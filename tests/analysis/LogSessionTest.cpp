@@ -27,17 +27,23 @@ using test::SameTables;
 using Tallies = SessionOptions::Tallies;
 
 // Games with kills by several weapons, head shots and kills before the
-// first game, closed and not, and a last line without a line feed.
+// first game, closed and not, and a last line without a line feed; some
+// open with their opening line written twice, and in some a player takes
+// over the id of one who left, so the game's bytes and slots must come out
+// the same wherever a chunk ends.
 std::string SeveralGames(int games) {
   LogBuilder log;
   log.Kill("  0:01", 1, 2);  // before any game: game 0's, never shown
   for (int g = 0; g < games; ++g) {
     const std::string map = "m" + std::to_string(g);
-    log.Init("  1:00", map).Join("  1:01", 1, "Anna").Join("  1:02", 2, "Bert").Join("  1:03", 3, "Cyril");
+    log.Init("  1:00", map);
+    if (g % 3 == 1) log.Line("  1:00 ------------------------------------------------------------").Init("  1:00", map);
+    log.Join("  1:01", 1, "Anna").Join("  1:02", 2, "Bert").Join("  1:03", 3, "Cyril");
     for (int k = 0; k < 5 + g; ++k) {
       log.Kill("  1:10", 1 + k % 3, 1 + (k + 1) % 3, (k + g) % 2 == 0 ? "rifle" : "grenade", "MOD_RIFLE",
                k % 3 == 0 ? "head" : "body");
     }
+    if (g % 3 == 2) log.Quit("  1:20", 2, "Bert").Join("  1:21", 2, "Dora").Kill("  1:22", 1, 2, "rifle");
     if (g % 2 == 0) log.Shutdown("  2:00");
   }
   return log.str() + "  2:10 K;0;1;a;Anna;0;3;b;Cyril;gun;10;MOD_RIFLE;head";
@@ -119,6 +125,60 @@ TEST_F(LogSessionTest, ReadsWhatOnePassBooksWhateverTheTalliesAndChunks) {
         for (int64_t g = 1; g <= 9; ++g) EXPECT_EQ(session.Tallied(g), c.tallies != Tallies::Never) << g;
       }
     }
+  }
+}
+
+// An opening line written three times: the second names the same game,
+// the third opens the next one. Where a chunk ends after the first, the
+// chunk after it cannot tell the two apart, and the game bytes it kept for
+// the late tallies must still be the game's own.
+TEST_F(LogSessionTest, LateTalliesFindTheGamesOfThriceWrittenOpeningLines) {
+  LogBuilder builder;
+  for (int g = 0; g < 6; ++g) {
+    const std::string map = "m" + std::to_string(g);
+    builder.Init("  1:00", map).Init("  1:00", map).Init("  1:00", map + "b");
+    builder.Join("  1:01", 1, "Anna").Join("  1:02", 2, "Bert");
+    for (int k = 0; k < 4 + g; ++k) builder.Kill("  1:10", 1 + k % 2, 2 - k % 2, k % 2 == 0 ? "rifle" : "grenade");
+  }
+  const std::string log = builder.str();
+  const std::string path = Write("thrice.log", log);
+  const GameTables expected = Sequential(log, true);
+  for (size_t chunk = 40; chunk < 400; chunk += 23) {
+    SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+    LogSession session({.tallies = Tallies::Late, .parallelOptions = {.threads = 2, .chunkBytes = chunk}});
+    ASSERT_TRUE(session.Open({path}));
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    ASSERT_EQ(session.GameCount(), expected.GameCount);
+    for (int64_t g = 1; g <= session.GameCount(); ++g) EXPECT_TRUE(session.Tallied(g)) << g;
+    EXPECT_TRUE(SameTables(Shown(expected), Shown(session.Tables(0))));
+  }
+}
+
+// A line longer than a line may be is cut while it is read, so the bytes
+// kept of its game are not the game's bytes: that game is never counted
+// from other bytes, and every other game is counted as one pass counts it.
+TEST_F(LogSessionTest, LateTalliesOfALogWithAnOverlongLine) {
+  const std::string log = SeveralGames(3) + "\n  3:00 say " + std::string(200 * 1024, 'x') + "\n" + SeveralGames(3);
+  const std::string path = Write("long.log", log);
+  const GameTables expected = Sequential(log, true);
+  for (const size_t chunk : {size_t{4096}, size_t{100000}, size_t{1} << 20}) {
+    SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+    LogSession session({.tallies = Tallies::Late, .parallelOptions = {.threads = 2, .chunkBytes = chunk}});
+    ASSERT_TRUE(session.Open({path}));
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    ASSERT_EQ(session.GameCount(), expected.GameCount);
+    int64_t tallied = 0;
+    for (int64_t g = 1; g <= session.GameCount(); ++g) {
+      if (!session.Tallied(g)) continue;
+      ++tallied;
+      const Game& got = session.Tables(0).game(g);
+      const Game& want = expected.game(g);
+      ASSERT_EQ(got.PlayerCount(), want.PlayerCount()) << g;
+      for (int a = 1; a <= got.PlayerCount(); ++a) {
+        for (int v = 1; v <= got.PlayerCount(); ++v) EXPECT_EQ(got.Frags(a, v), want.Frags(a, v)) << g;
+      }
+    }
+    EXPECT_GE(tallied, expected.GameCount - 1);
   }
 }
 

@@ -98,6 +98,15 @@ std::vector<Case> BoundaryCases() {
                                                                 .Quit("  0:10", 1, "Anna")
                                                                 .Quit("  0:11", 12, "Twelve")
                                                                 .Line("  0:12 Q;0;x;NaN")},
+      {"ids outside 0 to 255", LogBuilder()
+                                   .Join("  0:00", 300, "Early")
+                                   .Init("  0:01", "s")
+                                   .Join("  0:02", 256, "Far")
+                                   .Kill("  0:03", 1, 999)
+                                   .Kill("  0:04", -1, 2)
+                                   .Join("  0:05", 1, "Anna")
+                                   .Init("  1:00", "t")
+                                   .Kill("  1:01", 1000, 1)},
       {"closing lines and quits without a time stamp", LogBuilder()
                                                            .Init("  0:00", "h")
                                                            .Join("  0:01", 1, "Anna")
@@ -149,6 +158,59 @@ std::vector<Case> BoundaryCases() {
       {"CR LF line ends and a last line without a line feed",
        "  0:00 InitGame: \\mapname\\q\\\r\n  0:01 J;0;1;Anna\r\n\r\n  0:02 Q;0;1;Anna\r\n  0:03 J;0;2;Bert"},
       {"a lone last character", LogBuilder().Init("  0:00", "r").Join("  0:01", 1, "Anna").str() + "J"},
+      {"ids taken over and players back after a quit", LogBuilder()
+                                                           .Init("  0:00", "s")
+                                                           .Join("  0:01", 1, "Anna")
+                                                           .Join("  0:01", 2, "Bert")
+                                                           .Kill("  0:02", 2, 1, "bar_mp")
+                                                           .Quit("  0:03", 1, "Anna")
+                                                           .Join("  0:04", 1, "Cleo")
+                                                           .Kill("  0:05", 2, 1, "bar_mp")
+                                                           .Quit("  0:06", 2, "Bert")
+                                                           .Join("  0:07", 2, "Bert")
+                                                           .Kill("  0:08", 1, 2, "bar_mp")
+                                                           .Join("  0:09", 2, "Bert")
+                                                           .Quit("  0:10", 1, "Cleo")
+                                                           .Join("  0:11", 1, "Anna")
+                                                           .Kill("  0:12", 3, 1, "bar_mp")
+                                                           .Join("  0:13", 3, "Dana")
+                                                           .Shutdown("  0:14")
+                                                           .Quit("  0:15", 1, "Anna")
+                                                           .Join("  0:16", 1, "Eve")
+                                                           .Shutdown("  0:17")},
+      {"repeated opening lines", LogBuilder()
+                                     .Init("  0:00", "t")
+                                     .Line("  0:00 InitGame: \\g_gametype\\dm\\mapname\\t2\\")
+                                     .Join("  0:01", 1, "Anna")
+                                     .Shutdown("  0:02")
+                                     .Line("  0:02 ------------------------------------------------------------")
+                                     .Init("  0:03", "u")
+                                     .Line("  0:03 ------------------------------------------------------------")
+                                     .Init("  0:03", "u2")
+                                     .Init("  0:03", "u3")
+                                     .Join("  0:04", 1, "Anna")
+                                     .Init("  0:04", "v")
+                                     .Line("  0:04 say;0;1;Anna;hi")
+                                     .Init("  0:04", "w")
+                                     .Line("  0:05 InitGame")
+                                     .Line("  0:05 InitGame  ")
+                                     .Init("  0:06", "x")},
+      {"renames and result lines", LogBuilder()
+                                       .Init("  0:00", "y")
+                                       .Join("  0:01", 1, "^1Anna")
+                                       .Join("  0:01", 2, "Bert")
+                                       .Line("  0:02 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:03", 1, "Vandal2")
+                                       .Line("  0:04 K;0;2;axis;^2Bert;0;1;allies;Anna;gun;30;MOD_RIFLE;head")
+                                       .Quit("  0:05", 1, "Vandal")
+                                       .Quit("  0:05", 1, "Vandal2")
+                                       .Line("  0:05 K;0;2;axis;Bert;0;1;allies;Vandal;gun;30;MOD_RIFLE;head")
+                                       .Line("  0:06 W;allies;1;Vandal")
+                                       .Line("  0:06 L;axis;2;B;er;t")
+                                       .Shutdown("  0:06")
+                                       .Line("  0:07 W;;1;late")
+                                       .Init("  1:00", "z")
+                                       .Line("  1:01 W;;1;Solo")},
   };
 }
 
@@ -246,6 +308,53 @@ TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
   }
 }
 
+// Lines longer than a line may be, where chunks and reads end anywhere in
+// them: read in parallel, read and then followed, they give the tables of
+// the sequential pass.
+TEST(ParallelAnalyzer, OverlongLinesGiveTheSequentialTables) {
+  const auto longJoin = [](int id, size_t size) {
+    const std::string head = "  0:01 J;0;" + std::to_string(id) + ";";
+    return head + std::string(size - head.size(), 'n');
+  };
+  const std::string game = LogBuilder().Init("  0:00", "a").Join("  0:01", 1, "Anna").Kill("  0:02", 1, 2);
+  const std::string next = LogBuilder().Shutdown("  0:09").Init("  1:00", "b").Join("  1:01", 1, "Anna");
+  const Case cases[] = {
+      {"at the start", longJoin(3, 300000) + "\n" + game + next},
+      {"in the middle", game + longJoin(3, 200000) + "\r\n" + next},
+      {"an opening line", game + "  0:05 InitGame: \\mapname\\big\\" + std::string(150000, 'k') + "\n" + next},
+      {"at the end", game + next + longJoin(3, 150000)},
+      {"one after the other", game + longJoin(3, 70000) + "\n" + longJoin(4, 140000) + "\n" + next},
+  };
+  for (const Case& c : cases) {
+    for (const bool tally : {true, false}) {
+      const AnalyzerOptions options{.tallyKills = tally};
+      GameTables expected;
+      const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
+      for (const size_t chunk : {size_t{1000}, kMaxLineBytes - 1, kMaxLineBytes, kMaxLineBytes + 1, size_t{100000}}) {
+        GameTables inMemory;
+        ParallelAnalyzer(inMemory, options, {.threads = 2, .chunkBytes = chunk}).Analyze(c.log);
+        ASSERT_EQ(TablesDifference(expected, inMemory), "") << c.what << ", chunks of " << chunk;
+        for (const size_t piece : {size_t{4096}, kMaxLineBytes + 7, size_t{1} << 20}) {
+          GameTables t;
+          std::vector<int64_t> ends;
+          ParallelAnalyzer pass(t, options, {.threads = 2, .chunkBytes = chunk});
+          pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
+          pass.Analyze(ReadOf(c.log, c.log.size(), piece));
+          ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << ", pieces of " << piece;
+          ASSERT_EQ(ends, expectedEnds) << c.what << ", chunks of " << chunk << ", pieces of " << piece;
+        }
+        for (size_t readUpTo = 0; readUpTo <= c.log.size(); readUpTo += 9973) {
+          GameTables t;
+          const std::vector<int64_t> ends = AnalyzeThenGoOn(t, c.log, readUpTo, chunk, options);
+          ASSERT_EQ(TablesDifference(expected, t), "")
+              << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
+          ASSERT_EQ(ends, expectedEnds) << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
+        }
+      }
+    }
+  }
+}
+
 // The window's way with a big log: a pass without kill tallies on every
 // core, each game tallied later from its own lines, the last one at once,
 // and a pass with tallies that goes on from there.
@@ -257,7 +366,7 @@ void TallyLater(GameTables& tables, std::string_view log, size_t readUpTo) {
   for (int64_t g = 1; g <= tables.GameCount; ++g) {
     const auto start = static_cast<size_t>(tables.game(g).StartOffset);
     ASSERT_TRUE(start == 0 || log[start - 1] == '\n') << "game " << g;
-    ASSERT_NE(log.substr(start, log.find('\n', start) - start).find("InitGame:"), std::string::npos) << "game " << g;
+    ASSERT_NE(log.substr(start, log.find('\n', start) - start).find("InitGame"), std::string::npos) << "game " << g;
     const size_t end = g < tables.GameCount ? static_cast<size_t>(tables.game(g + 1).StartOffset) : booked;
     ASSERT_TRUE(TallyGameKills(tables, g, log.substr(start, end - start))) << "game " << g;
   }

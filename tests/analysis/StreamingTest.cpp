@@ -2,12 +2,16 @@
 // depend on where pieces end, on compression, or on how the file is read.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,7 @@ GameTables InPieces(std::string_view text, size_t piece) {
 }
 
 using fragtally::test::Gzip;
+using fragtally::test::LogBuilder;
 using fragtally::test::ReadFile;
 using fragtally::test::SameTables;
 
@@ -119,6 +124,44 @@ TEST(Streaming, GamesEndAtTheirClosingLineOrTheNextGame) {
 }
 
 // Kill lines with their weapons: what each slot's tallies must say.
+TEST(Streaming, GamesLetGoOfAsTheyEndLeaveTheOthersAsTheyWere) {
+  // Late lines after a closing line still book into the game they follow.
+  const std::string log = LogBuilder()
+                              .Game({.map = "a", .players = 3, .kills = 4})
+                              .Join("  9:56", 7, "Late")
+                              .Game({.map = "b", .players = 2, .kills = 2})
+                              .Game({.map = "c", .players = 4, .kills = 9, .end = ""})
+                              .Kill("  9:59", 1, 2);
+  const GameTables whole = Whole(log);
+  for (size_t piece : {size_t{1}, size_t{17}, log.size()}) {
+    GameTables t;
+    LogAnalyzer pass(t);
+    std::vector<GameResults> ended;
+    pass.onGameEnded = [&](int64_t g) {
+      ended.push_back(ComputeGameResults(t, g, "x.log", '.'));
+      t.ReleaseGamesUpTo(g);
+    };
+    for (size_t at = 0; at < log.size(); at += piece) pass.Feed(std::string_view(log).substr(at, piece));
+    pass.Finish();
+    const GameTables& after = t;
+    ASSERT_EQ(after.GameCount, 3);
+    EXPECT_EQ(after.game(1).PlayerCount(), 0) << "let go of";
+    EXPECT_EQ(after.game(3).PlayerCount(), 4) << "the current game stays";
+    EXPECT_EQ(after.game(3).Frags(2, 1), whole.game(3).Frags(2, 1));
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].map, "a");
+    EXPECT_EQ(ended[1].map, "b");
+    EXPECT_EQ(ended[1].player_count, 2);
+    // Game 2 was current when it ended; it goes at the next game's end.
+    EXPECT_EQ(after.game(2).PlayerCount(), 2);
+  }
+  GameTables t = Whole(log);
+  t.ReleaseGamesUpTo(99);
+  const GameTables& after = t;
+  EXPECT_EQ(after.game(2).MapName, "");
+  EXPECT_EQ(after.game(3).MapName, "c");
+}
+
 TEST(Weapons, TalliesOfASmallGame) {
   // Slots: 1 Anna (id 5, red), 2 Bert (id 2, blue), 3 Cid (id 7, blue).
   const std::string log =
@@ -391,6 +434,198 @@ TEST_F(Reading, FollowingAGrowingTruncatedAndReplacedLog) {
 
   fs::remove(path);
   EXPECT_EQ(file.Poll(), LogFile::PollResult::Gone);
+}
+
+// Faults put into a read of the file by standing in for read(2): right
+// before or right after call n, at every call of a read of a file of a
+// few buffers, so no point of a read goes untried.
+TEST_F(Reading, FaultsAtEveryPointOfARead) {
+  const std::string log = BigLog();
+  const GameTables whole = Whole(log);
+  enum class Expect { Whole, Prefix };
+  struct Fault {
+    const char* what;
+    LogFile::State state;
+    Expect expect;
+    // Does the fault; returns -1 (with errno set) for a read that fails
+    // instead, else 0 and the read is done as usual.
+    std::function<int(const fs::path& path)> act;
+  };
+  const Fault faults[] = {
+      {"cut short ahead of the position", LogFile::State::Changed, Expect::Prefix,
+       [&](const fs::path& path) {
+         fs::resize_file(path, log.size() - 100);
+         return 0;
+       }},
+      {"cut short behind the position", LogFile::State::Changed, Expect::Prefix,
+       [](const fs::path& path) {
+         fs::resize_file(path, 1000);
+         return 0;
+       }},
+      {"deleted", LogFile::State::End, Expect::Whole,
+       [](const fs::path& path) {
+         fs::remove(path);
+         return 0;
+       }},
+      {"replaced by a new file", LogFile::State::Changed, Expect::Prefix,
+       [](const fs::path& path) {
+         fs::rename(path, path.string() + ".1");
+         std::ofstream(path, std::ios::binary) << "0:00 InitGame: \\mapname\\new\\\n";
+         return 0;
+       }},
+      {"EIO", LogFile::State::Failed, Expect::Prefix,
+       [](const fs::path&) {
+         errno = EIO;
+         return -1;
+       }},
+      {"EAGAIN", LogFile::State::End, Expect::Whole,
+       [](const fs::path&) {
+         errno = EAGAIN;
+         return -1;
+       }},
+  };
+  // Four reads of a mebibyte give the log, a fifth finds its end.
+  ASSERT_GT(log.size(), 3u << 20);
+  ASSERT_LT(log.size(), 4u << 20);
+  for (const Fault& fault : faults) {
+    for (int call = 1; call <= 5; ++call) {
+      for (const bool before : {true, false}) {
+        // A failed read cannot come after the read.
+        if (!before && fault.state == LogFile::State::Failed) continue;
+        if (!before && std::string(fault.what) == "EAGAIN") continue;
+        SCOPED_TRACE(std::string(fault.what) + (before ? ", before" : ", after") + " read " + std::to_string(call));
+        const fs::path path = Write("faulty.log", log);
+        fs::remove(dir_ / "faulty.log.1");
+        LogFile file;
+        std::string error;
+        ASSERT_TRUE(file.Open(path.string(), error)) << error;
+        int calls = 0;
+        int64_t positionAtFault = -1;
+        file.SetReadForTesting([&](int fd, char* buffer, size_t size) -> ssize_t {
+          if (++calls == call && before) {
+            positionAtFault = file.FilePosition();
+            if (fault.act(path) < 0) return -1;
+          }
+          const ssize_t n = ::read(fd, buffer, size);
+          if (calls == call && !before) {
+            positionAtFault = file.FilePosition();
+            fault.act(path);
+          }
+          return n;
+        });
+        GameTables t;
+        LogAnalyzer pass(t);
+        std::string fed;
+        while (file.state() == LogFile::State::Reading) {
+          const std::string_view piece = file.Read();
+          fed += piece;
+          pass.Feed(piece);
+        }
+        pass.Finish();
+        ASSERT_GE(positionAtFault, 0) << "the fault was put in";
+        EXPECT_EQ(file.state(), fault.state) << file.Problem();
+        EXPECT_EQ(fed, log.substr(0, fed.size()));
+        if (fault.expect == Expect::Whole) {
+          EXPECT_EQ(fed.size(), log.size());
+          EXPECT_TRUE(SameTables(whole, t));
+        } else {
+          // Nothing read after the fault is taken: the read that met it
+          // is not trusted.
+          EXPECT_LE(static_cast<int64_t>(fed.size()), positionAtFault);
+          EXPECT_FALSE(file.Problem().empty());
+          EXPECT_TRUE(SameTables(Whole(fed), t));
+        }
+      }
+    }
+  }
+}
+
+// The game tables without where each game starts among the bytes, to
+// compare logs whose lines differ in length.
+GameTables WithoutOffsets(GameTables t) {
+  for (int64_t g = 0; g <= t.GameCount; ++g) t.game(g).StartOffset = -1;
+  return t;
+}
+
+// A join line of size bytes before its line feed; its name is all that
+// makes it long.
+std::string LongJoin(int id, size_t size) {
+  const std::string head = "  0:01 J;0;" + std::to_string(id) + ";";
+  return head + std::string(size - head.size(), 'n');
+}
+
+TEST_F(Reading, WhatComesAfterTheStream) {
+  const std::string log = BigLog();
+  const std::string packed = Gzip(log);
+  const GameTables whole = Whole(log);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LogFile::State state;
+  } cases[] = {
+      {"trailing zeros", packed + std::string(4096, '\0'), LogFile::State::End},
+      {"a buffer of trailing zeros and more", packed + std::string((1u << 20) + 17, '\0'), LogFile::State::End},
+      {"two members, then zeros", Gzip(log.substr(0, 1000)) + Gzip(log.substr(1000)) + std::string(3, '\0'),
+       LogFile::State::End},
+      {"trailing junk", packed + "junk", LogFile::State::Damaged},
+      {"zeros, then junk", packed + std::string(10, '\0') + "junk", LogFile::State::Damaged},
+      {"zeros, then another member", packed + std::string(10, '\0') + Gzip("x"), LogFile::State::Damaged},
+  };
+  for (const Case& c : cases) {
+    GameTables t;
+    LogFile file;
+    EXPECT_EQ(Analyse(Write("log.gz", c.bytes), t, &file), c.state) << c.what;
+    EXPECT_TRUE(SameTables(whole, t)) << c.what << ": the whole log is read either way";
+  }
+}
+
+TEST_F(Reading, AnOverlongLineKeepsItsFirst64KiB) {
+  const std::string game = LogBuilder().Init("  0:00", "a").Join("  0:01", 1, "Anna").Kill("  0:02", 1, 2);
+  const std::string end = LogBuilder().Shutdown("  0:09");
+  const size_t kept = kMaxLineBytes;
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string cut;  // the same log, its long lines cut as the pass keeps them
+  } cases[] = {
+      {"at the start", LongJoin(3, 3 * kept) + "\n" + game + end, LongJoin(3, kept) + "\n" + game + end},
+      {"in the middle", game + LongJoin(3, 200000) + "\n" + end, game + LongJoin(3, kept) + "\n" + end},
+      {"just over", game + LongJoin(3, kept + 1) + "\r\n" + end, game + LongJoin(3, kept) + "\n" + end},
+      {"of the most that is kept", game + LongJoin(3, kept - 1) + "\r\n" + end,
+       game + LongJoin(3, kept - 1) + "\n" + end},
+      {"at the end, without a line feed", game + LongJoin(3, (1u << 20) * 3 + 5), game + LongJoin(3, kept)},
+      {"several", game + LongJoin(3, 70000) + "\n" + LongJoin(4, 2 * kept) + "\n" + end + LongJoin(5, 90000),
+       game + LongJoin(3, kept) + "\n" + LongJoin(4, kept) + "\n" + end + LongJoin(5, kept)},
+  };
+  for (const Case& c : cases) {
+    const GameTables expected = WithoutOffsets(Whole(c.cut));
+    ASSERT_EQ(expected.GameCount, 1) << c.what;
+    for (const bool packed : {false, true}) {
+      GameTables t;
+      LogFile file;
+      EXPECT_EQ(Analyse(Write("long.log", packed ? Gzip(c.log) : c.log), t, &file), LogFile::State::End) << c.what;
+      EXPECT_TRUE(SameTables(expected, WithoutOffsets(t))) << c.what << (packed ? ", gzip" : "");
+    }
+    for (const size_t piece : {size_t{1000}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
+      EXPECT_TRUE(SameTables(Whole(c.log), InPieces(c.log, piece))) << c.what << ", pieces of " << piece;
+    }
+  }
+  // The name is what is left of the first 64 KiB after the line's head.
+  const GameTables t = Whole(game + LongJoin(3, 200000) + "\n");
+  EXPECT_EQ(t.game(1).Slot(3).PlayerName.size(), kept - std::string("  0:01 J;0;3;").size());
+}
+
+TEST(Streaming, ALineWithoutLineFeedsKeepsNoMoreThanALine) {
+  GameTables t;
+  LogAnalyzer pass(t);
+  const std::string zeros(1u << 20, '\0');
+  for (int i = 0; i < 64; ++i) pass.Feed(zeros);
+  EXPECT_EQ(pass.Where().unfinishedLine.size(), kMaxLineBytes);
+  EXPECT_EQ(pass.BytesFed(), 64 << 20);
+  EXPECT_EQ(pass.Where().unfinishedLineStart, 0);
+  pass.Feed("\n  0:00 InitGame: \\mapname\\after\\\n");
+  EXPECT_EQ(t.GameCount, 1);
+  EXPECT_EQ(t.game(1).StartOffset, (64 << 20) + 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "TextHelpers.h"
 
 namespace fragtally {
@@ -8,7 +11,7 @@ namespace {
 TEST(Time2Sec, TurnsTimeStampsIntoSeconds) {
   struct Case {
     std::string_view text;
-    std::optional<int32_t> expected;
+    std::optional<int64_t> expected;
   } cases[] = {
       {"0:00", 0},
       {"0:59", 59},
@@ -18,14 +21,20 @@ TEST(Time2Sec, TurnsTimeStampsIntoSeconds) {
       {":30", 30},
       {"1:02:03", 62},
       {"12345:06", 740706},
-      {"", std::nullopt},      // a game the log never closes
-      {"1205", std::nullopt},  // no colon at all
-      {"0:00.5", 0},           // a half goes to the even neighbour
+      {"", std::nullopt},  // a game the log never closes
+      {"1205", 1205},      // digits only: seconds since 1970
+      {"0", 0},
+      {"1708920315", 1708920315},
+      {"4102444800", 4102444800},      // 2100, past 32 bits
+      {"999999999999", 999999999999},  // twelve digits at most
+      {"1000000000000", std::nullopt},
+      {"1708920315 ", std::nullopt},  // digits only
+      {"-1708920315", std::nullopt},
+      {"0:00.5", 0},  // a half goes to the even neighbour
       {"0:01.5", 2},
-      {"-1:30", -30},                 // the seconds keep their own sign
-      {"35791394:07", 2147483647},    // the largest that fits
-      {"35791394:08", std::nullopt},  // one more leaves the 32-bit range
-      {"-35791395:-8", std::nullopt},
+      {"-1:30", -30},               // the seconds keep their own sign
+      {"35791394:08", 2147483648},  // seconds are 64-bit
+      {"-35791395:-8", -2147483708},
       {"99999999999999999999:00", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -40,6 +49,35 @@ TEST(Time2Sec, DifferencesAreExactAndUnknownWithoutAStamp) {
   EXPECT_EQ(SecondsBetween("", "3:07"), std::nullopt);
   // Beyond 32 bits: the difference of two extreme stamps is still exact.
   EXPECT_EQ(SecondsBetween("-35791394:-07", "35791394:07"), 4294967294LL);
+}
+
+TEST(TimeStampText, SecondsSince1970ShowAsLocalDateAndTime) {
+  const char* const saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  struct Case {
+    const char* tz;
+    std::string_view stamp;
+    std::string_view expected;
+  } cases[] = {
+      {"UTC", "0", "1970-01-01 00:00:00"},
+      {"UTC", "1708940115", "2024-02-26 09:35:15"},
+      {"UTC", "4102444800", "2100-01-01 00:00:00"},
+      {"Europe/Prague", "0", "1970-01-01 01:00:00"},
+      {"Europe/Prague", "1708940115", "2024-02-26 10:35:15"},
+      {"Europe/Prague", "4118083200", "2100-07-01 02:00:00"},  // summer time
+      {"UTC", "12:34", "12:34"},                               // other stamps stay as they are
+      {"UTC", "", ""},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    EXPECT_EQ(TimeStampText(c.stamp), c.expected) << c.tz << " " << c.stamp;
+  }
+  if (saved != nullptr) {
+    setenv("TZ", before.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  EXPECT_EQ(SecondsBetween("1708940115", "1708940523"), 408);
 }
 
 TEST(Sec2Time, WritesHoursMinutesSeconds) {

@@ -15,11 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "AppShell.h"
 #include "AppTestSupport.h"
+#include "FileNames.h"
 #include "Funkce.h"
 #include "Settings.h"
 #include "frmFileDialog.h"
@@ -78,6 +80,7 @@ class TestAppShell : public QObject {
   void unreadableFile_data();
   void unreadableFile();
   void droppedLogOpens();
+  void namesThatAreNotUtf8();
   void realLog();
 
  private:
@@ -307,14 +310,19 @@ void TestAppShell::logsWithoutGames() {
   QFETCH(QByteArray, bytes);
   const QString path = Write("nogames.log", bytes.toStdString());
   QString message, hint;
+  bool startBehind = false;
   MessageBoxAnswer answer([&](QMessageBox* box) {
     message = box->text();
     hint = box->informativeText();
+    // Behind the message: the start window, not the progress of the read.
+    frmMain* w = shell_->window();
+    startBehind = w && w->isVisible() && Visible(w->cmdOpenFile) && !Visible(w->lblSouborL) && !Visible(w->lblSoubor);
     box->accept();
   });
   OpenThroughDialog(path);
   QCOMPARE(message, QString("No games found in %1.").arg(QDir::toNativeSeparators(path)));
   QVERIFY2(hint.contains("game server"), qPrintable(hint));
+  QVERIFY(startBehind);
   QVERIFY(QTest::qWaitForWindowExposed(shell_->window()));
   ExpectStartState(shell_->window());
 
@@ -467,6 +475,32 @@ void TestAppShell::unreadableFile() {
   // The user can pick another file at once.
   OpenThroughDialog(Write("good.log", test::Game("mp_good", 2)));
   QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/1"));
+}
+
+void TestAppShell::namesThatAreNotUtf8() {
+  // A name with a byte that is not UTF-8, as the command line, a drop or a
+  // platform dialog hands it over: the file opens.
+  const QByteArray bytes = QFile::encodeName(dir_.path()) + "/bad\xffname.log";
+  {
+    const std::string log = test::Game("mp_a", 2) + test::Game("mp_b", 2);
+    std::ofstream(bytes.toStdString(), std::ios::binary) << log;
+  }
+  QCOMPARE(FileNameToBytes(FileNameFromBytes(bytes)), bytes);
+  shell_->OpenLog(FileNameFromBytes(bytes));
+  QCOMPARE(shell_->window()->lblHra->text(), QString("Games in log: 1/2"));
+
+  QTest::mouseClick(shell_->window()->cmdRestart, Qt::LeftButton);
+  QTRY_VERIFY(shell_->window() && shell_->window()->cmdOpenFile->isVisibleTo(shell_->window()));
+  frmMain* w = shell_->window();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"))});
+  const QPoint at(400, 300);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &dropped);
+  QTRY_COMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
 }
 
 void TestAppShell::droppedLogOpens() {

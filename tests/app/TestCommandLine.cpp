@@ -54,6 +54,10 @@ void TestCommandLine::parse_data() {
                            << "" << false;
   QTest::newRow("unknown option") << QStringList{"--bogus"} << A::UsageError << none << ""
                                   << "bogus" << false;
+  QTest::newRow("a log named like an option") << QStringList{"-weird.log"} << A::UsageError << none << ""
+                                              << "Unknown option '-weird.log'." << false;
+  QTest::newRow("an unknown option with a value") << QStringList{"x.log", "--weird=1"} << A::UsageError << none << ""
+                                                  << "Unknown option '--weird'." << false;
   QTest::newRow("unknown encoding") << QStringList{"--encoding", "KOI8-R", "x.log"} << A::UsageError << none << ""
                                     << "unknown encoding 'KOI8-R'" << false;
   QTest::newRow("encoding without name") << QStringList{"--encoding"} << A::UsageError << none << ""
@@ -101,6 +105,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplay_data() {
                          << "fragtally: unknown encoding 'nope' (known: WINDOWS-1250, WINDOWS-1251, WINDOWS-1252, "
                             "WINDOWS-1253, WINDOWS-1254, WINDOWS-1257, UTF-8)\n" +
                                 UsageLine();
+  QTest::newRow("a log named like an option") << QStringList{"-weird.log"} << 2 << ""
+                                              << "fragtally: Unknown option '-weird.log'.\n" + UsageLine();
 }
 
 void TestCommandLine::helpAndVersionNeedNoDisplay() {

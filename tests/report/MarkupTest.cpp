@@ -63,9 +63,13 @@ TEST(Markup, UrlSegmentAndCsvField) {
       {"", ""},
       {"a,b", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"cr\rinside", "\"cr\rinside\""},
-      {"lf\ninside", "\"lf\ninside\""},
-      {"'single' ; <b> & \t", "'single' ; <b> & \t"},
+      // Control characters are shown as the text report shows them, so
+      // none reaches a spreadsheet or a terminal.
+      {"cr\rinside", "cr\\rinside"},
+      {"lf\ninside", "lf\\ninside"},
+      {"'single' ; <b> & \t", "'single' ; <b> & \\t"},
+      {std::string("nul\0, esc\x1b[31m", 14), "\"nul\\0, esc\\x1b[31m\""},
+      {"del\x7f\"", "\"del\\x7f\"\"\""},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Report.h"
 #include "ReportOptions.h"
+#include "TestLogs.h"
 #include "TestSupport.h"
 
 namespace fragtally::report {
@@ -68,31 +70,36 @@ TEST_F(Outputs, SeasonTotalsWorkedOutByHand) {
   // played 600 + 540 + 300 s; knife 3 against rifle 2; the kill of slot 1
   // by slot 3 is her team kill. Dee has no deaths (K/D —) and Eve no known
   // play time (F/min. —). Bob and Cy tie on score and kills: by name.
+  // Bob's kill in game 3, which has no known play time, is left out of his
+  // F/min.: 1 kill in 300 s.
   test::Outcome text = RunIn({"--players", log});
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(
       text.out,
-      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
-      "Ann       2      5       5      0  1.00   00:24:00    0.21          0           1  knife\n"
-      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0.00          0           0  \xE2\x80\x94\n"
-      "Eve       1      0       0      0     \xE2\x80\x94   00:00:00       \xE2\x80\x94          0           0  "
+      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Wins  Losses  Favourite "
+      "weapon\n"
+      "Ann       2      5       5      0  1.00   00:24:00    0.21          0           1     0       0  knife\n"
+      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0.00          0           0     0       0  "
       "\xE2\x80\x94\n"
-      "Bob       2      2       3     -1  0.67   00:05:00    0.40          1           0  rifle\n"
-      "Cy        2      2       3     -1  0.67   00:05:00    0.40          1           0  bar\n");
+      "Eve       1      0       0      0     \xE2\x80\x94   00:00:00       \xE2\x80\x94          0           0     0   "
+      "    0  "
+      "\xE2\x80\x94\n"
+      "Bob       2      2       3     -1  0.67   00:05:00    0.20          1           0     0       0  rifle\n"
+      "Cy        2      2       3     -1  0.67   00:05:00    0.40          1           0     0       0  bar\n");
 
   test::Outcome json = RunIn({"--players", "--json", log});
   ASSERT_EQ(json.status, 0) << json.err;
   const Json expected = Json::parse(R"({"players": [
       {"name": "Ann", "games": 2, "kills": 5, "deaths": 5, "score": 0, "play_time": 1440,
-       "fpm": 0.20833333333333334, "headshots": 0, "team_kills": 1, "favourite_weapon": "knife"},
+       "fpm": 0.20833333333333334, "headshots": 0, "team_kills": 1, "wins": 0, "losses": 0, "favourite_weapon": "knife"},
       {"name": "Dee", "games": 1, "kills": 0, "deaths": 0, "score": 0, "play_time": 120,
-       "fpm": 0.0, "headshots": 0, "team_kills": 0, "favourite_weapon": null},
+       "fpm": 0.0, "headshots": 0, "team_kills": 0, "wins": 0, "losses": 0, "favourite_weapon": null},
       {"name": "Eve", "games": 1, "kills": 0, "deaths": 0, "score": 0, "play_time": 0,
-       "fpm": null, "headshots": 0, "team_kills": 0, "favourite_weapon": null},
+       "fpm": null, "headshots": 0, "team_kills": 0, "wins": 0, "losses": 0, "favourite_weapon": null},
       {"name": "Bob", "games": 2, "kills": 2, "deaths": 3, "score": -1, "play_time": 300,
-       "fpm": 0.4, "headshots": 1, "team_kills": 0, "favourite_weapon": "rifle"},
+       "fpm": 0.2, "headshots": 1, "team_kills": 0, "wins": 0, "losses": 0, "favourite_weapon": "rifle"},
       {"name": "Cy", "games": 2, "kills": 2, "deaths": 3, "score": -1, "play_time": 300,
-       "fpm": 0.4, "headshots": 1, "team_kills": 0, "favourite_weapon": "bar"}]})");
+       "fpm": 0.4, "headshots": 1, "team_kills": 0, "wins": 0, "losses": 0, "favourite_weapon": "bar"}]})");
   const Json actual = Json::parse(json.out);
   ASSERT_EQ(actual["players"].size(), expected["players"].size()) << json.out;
   for (size_t i = 0; i < expected["players"].size(); ++i) {
@@ -116,10 +123,12 @@ TEST_F(Outputs, SeasonTotalsWorkedOutByHand) {
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(
       one.out,
-      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Favourite weapon\n"
-      "Ann       1      2       2      0  1,00   00:05:00    0,40          0           0  knife\n"
-      "Cy        1      2       2      0  1,00   00:05:00    0,40          1           0  bar\n"
-      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0,00          0           0  \xE2\x80\x94\n");
+      "Name  Games  Kills  Deaths  Score   K/D  Play time  F/min.  Headshots  Team kills  Wins  Losses  Favourite "
+      "weapon\n"
+      "Ann       1      2       2      0  1,00   00:05:00    0,40          0           0     0       0  knife\n"
+      "Cy        1      2       2      0  1,00   00:05:00    0,40          1           0     0       0  bar\n"
+      "Dee       1      0       0      0     \xE2\x80\x94   00:02:00    0,00          0           0     0       0  "
+      "\xE2\x80\x94\n");
 
   const std::string empty = File("empty.log", "");
   EXPECT_EQ(RunIn({"--players", empty}).out, "No players in log.\n");
@@ -164,6 +173,60 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
   return records;
 }
 
+// A slot counts under the last name it used in its game; wins and losses
+// by the names of the result lines.
+TEST_F(Outputs, SeasonTotalsByLastNameWithResults) {
+  const std::string log = File("renames.log",
+                               "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m1\\\n"
+                               "  0:00 J;a;1;Unknown Soldier\n"
+                               "  0:00 J;b;2;Bob\n"
+                               "  0:30 K;b;2;allies;Bob;a;1;axis;^1Van^7dal;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:00 W;;a;^1Vandal\n"
+                               "  1:00 L;;b;Bob\n"
+                               "  1:00 ShutdownGame:\n"
+                               "  2:00 InitGame: \\g_gametype\\dm\\mapname\\m1\\\n"
+                               "  2:00 J;a;1;Vandal\n"
+                               "  2:00 J;b;2;Bob\n"
+                               "  2:30 W;;b;Bob\n"
+                               "  2:30 L;;a;Vandal\n"
+                               "  3:00 ShutdownGame:\n");
+  const test::Outcome json = RunIn({"--players", "--json", log});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const Json players = Json::parse(json.out)["players"];
+  ASSERT_EQ(players.size(), 2u) << json.out;
+  EXPECT_EQ(players[0]["name"], "Vandal");
+  EXPECT_EQ(players[0]["games"], 2);
+  EXPECT_EQ(players[0]["kills"], 1);
+  EXPECT_EQ(players[0]["wins"], 1);
+  EXPECT_EQ(players[0]["losses"], 1);
+  EXPECT_EQ(players[1]["name"], "Bob");
+  EXPECT_EQ(players[1]["wins"], 1);
+  EXPECT_EQ(players[1]["losses"], 1);
+}
+
+// A real log that ends inside a game: the kills of that game, whose play
+// time is unknown, no longer count in the season's rate; and a result line
+// names a whole side.
+TEST_F(Outputs, SeasonTotalsOfARealLog) {
+  std::string why;
+  const std::filesystem::path folder = fragtally::test::RealLogsFolder(&why);
+  if (folder.empty()) GTEST_SKIP() << why;
+  const test::Outcome json =
+      RunIn({"--players", "--json", (folder / "lan-test1-tdm-ends-mid-game-modded.log").string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  bool found = false;
+  const Json totals = Json::parse(json.out);
+  for (const Json& p : totals["players"]) {
+    if (p["name"] != "Doin it for the Kids") continue;
+    found = true;
+    EXPECT_EQ(p["kills"], 28);
+    EXPECT_EQ(p["play_time"], 851);
+    EXPECT_NEAR(p["fpm"].get<double>(), 0.99, 0.005);  // 1.97 with every kill
+    EXPECT_EQ(p["wins"], 1);
+  }
+  EXPECT_TRUE(found) << json.out;
+}
+
 TEST_F(Outputs, CsvRowsAndQuoting) {
   const std::string season = File("season.log", kSeason);
   test::Outcome csv = RunIn({"--csv", season});
@@ -187,12 +250,13 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
 
   // What can reach a field from the log: commas, quotes, a CR inside a name
   // (a line feed ends the line), markup; the map's quote too. Each field
-  // reads back as the display name, decoded.
+  // reads back as the display name, decoded, its control characters shown
+  // as the text report shows them.
   const std::string hostile = File("hostile.log", test::kHostileLog);
   test::Outcome rows = RunIn({"--csv", hostile});
   ASSERT_EQ(rows.status, 0) << rows.err;
   EXPECT_NE(rows.out.find("\"Tom & \"\"Jerry\"\", 'the cat'\""), std::string::npos) << rows.out;
-  EXPECT_NE(rows.out.find("\"tab\tand\rcr\x01!\""), std::string::npos) << rows.out;
+  EXPECT_NE(rows.out.find(",tab\\tand\\rcr\\x01!,"), std::string::npos) << rows.out;
   const auto records = ParseCsv(rows.out);
   ASSERT_EQ(records.size(), 8u);
   std::vector<std::string> names, maps;
@@ -202,7 +266,7 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
     names.push_back(records[r][7]);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>",
-                                             "Tom & \"Jerry\", 'the cat'", "Dvořák & co", "tab\tand\rcr\x01!",
+                                             "Tom & \"Jerry\", 'the cat'", "Dvořák & co", "tab\\tand\\rcr\\x01!",
                                              "<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>"}));
   EXPECT_EQ(maps[0], "mp_a&b\"c'd<e>");
 

@@ -224,7 +224,9 @@ TEST_F(Site, LogTextsAreEscapedEverywhere) {
   // game's name in the title.
   const std::string game1 = Pages()["game-001.html"];
   for (const char* text : {
-           "<th scope=\"row\" title=\"0:01 ~ 5:00 (00:04:59)\"> 01 &lt;script&gt;alert(1)&lt;/script&gt;</th>",
+           // The kill lines name every player x.
+           "<th scope=\"row\" title=\"0:01 ~ 5:00 (00:04:59)  Also played as: x\"> 01 "
+           "&lt;script&gt;alert(1)&lt;/script&gt;</th>",
            "02 &quot;&gt;&lt;img src=x onerror=alert(1)&gt;</th>",
            "03 Tom &amp; &quot;Jerry&quot;, &#39;the cat&#39;</th>",
            "04 Dvořák &amp; co</th>",
@@ -243,7 +245,8 @@ TEST_F(Site, LogTextsAreEscapedEverywhere) {
   const std::string index = Pages()["index.html"];
   EXPECT_NE(index.find("<td>&lt;b&gt;tdm</td><td>mp_a&amp;b&quot;c&#39;d&lt;e&gt;</td>"), std::string::npos) << index;
   const std::string players = Pages()["players.html"];
-  EXPECT_NE(players.find("<th scope=\"row\">&lt;script&gt;alert(1)&lt;/script&gt;</th><td class=\"n\">2</td>"),
+  // Game 1's slot used the name x last; game 2's counts under the join name.
+  EXPECT_NE(players.find("<th scope=\"row\">&lt;script&gt;alert(1)&lt;/script&gt;</th><td class=\"n\">1</td>"),
             std::string::npos)
       << players;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -250,6 +253,189 @@ TEST_F(Streams, FollowOnAPipeEndsWhenThePipeCloses) {
       EXPECT_NE(run.out.find("Games in log: 3/3"), std::string::npos) << run.out;
     }
   }
+}
+
+// The report on descriptors the test sets up: standard input and output
+// as given (-1: none, the files of the test's folder), waited for with a
+// limit that tells a run that ends from one that hangs.
+class Spawned {
+ public:
+  Spawned(const fs::path& dir, const std::vector<std::string>& args, int in, int out) : dir_(dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    if (out >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir / "spawned.out").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "spawned.err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {FRAGTALLY_REPORT_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Spawned() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit status, or -1 when the run is still going after limit.
+  int Wait(std::chrono::milliseconds limit = 10s) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+  void Signal(int signal) const { kill(pid_, signal); }
+  std::string Err() const { return ReadAll(dir_ / "spawned.err"); }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+// Descriptors that close themselves.
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe2(fd, O_CLOEXEC), 0); }
+  ~Pipe() { CloseRead(), CloseWrite(); }
+  void CloseRead() {
+    if (fd[0] >= 0) close(fd[0]);
+    fd[0] = -1;
+  }
+  void CloseWrite() {
+    if (fd[1] >= 0) close(fd[1]);
+    fd[1] = -1;
+  }
+  int fd[2] = {-1, -1};
+};
+
+TEST_F(Streams, FollowStopsAtTheFirstWriteThatFails) {
+  const std::string path = File("live.log", Game(1) + Game(2) + Game(3, false));
+  // As a shell with `trap '' PIPE` starts it: a reader that has gone is an
+  // error of the write, not a signal.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  struct Case {
+    const char* what;
+    std::function<int()> open;  // standard output; -1: closed
+    const char* reason;
+  } cases[] = {
+      {"a full disk", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); }, "No space left on device"},
+      {"a pipe without a reader",
+       [] {
+         int fd[2] = {-1, -1};
+         EXPECT_EQ(pipe2(fd, O_CLOEXEC), 0);
+         close(fd[0]);
+         return fd[1];
+       },
+       "Broken pipe"},
+      {"a closed descriptor", [] { return -1; }, "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string mode : {"--list", "--json", "--csv", ""}) {
+      SCOPED_TRACE(std::string(c.what) + " " + mode);
+      const std::string expected = std::string("fragtally-report: cannot write the output: ") + c.reason + "\n";
+      const int out = c.open();
+      if (out < 0) {
+        // The follow never ends by itself: the time limit tells a hang.
+        const Outcome closed = Shell("timeout 20 $R --follow " + mode + " live.log >&-");
+        EXPECT_EQ(closed.status, 1) << "ends by itself, though the log stays open";
+        EXPECT_EQ(closed.err, expected);
+        continue;
+      }
+      std::vector<std::string> args = {"--follow", path};
+      if (!mode.empty()) args.insert(args.begin() + 1, mode);
+      Spawned run(dir_, args, -1, out);
+      close(out);
+      EXPECT_EQ(run.Wait(), 1) << "ends by itself, though the log stays open";
+      EXPECT_EQ(run.Err(), expected);
+    }
+  }
+  sigaction(SIGPIPE, &before, nullptr);
+}
+
+TEST_F(Streams, FollowEndsOnASignalWhileBlocked) {
+  std::string log;
+  for (int g = 1; g <= 3000; ++g) log += Game(g);
+  File("big.log", log);
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    {
+      SCOPED_TRACE("opening a FIFO that has no writer, signal " + std::to_string(signal));
+      Spawned run(dir_, {"--follow", "--list", (dir_ / "fifo").string()}, -1, -1);
+      EXPECT_EQ(run.Wait(300ms), -1) << "waits for a writer";
+      run.Signal(signal);
+      EXPECT_EQ(run.Wait(), 0);
+      EXPECT_EQ(run.Err(), "");
+    }
+    {
+      SCOPED_TRACE("writing to a reader that does not read, signal " + std::to_string(signal));
+      Pipe stalled;
+      Spawned run(dir_, {"--follow", "--json", (dir_ / "big.log").string()}, -1, stalled.fd[1]);
+      stalled.CloseWrite();
+      // Far more than a pipe holds: the report blocks in a write.
+      EXPECT_EQ(run.Wait(300ms), -1);
+      run.Signal(signal);
+      EXPECT_EQ(run.Wait(), 0);
+    }
+  }
+}
+
+TEST_F(Streams, NonBlockingStandardInputIsWaitedFor) {
+  const std::string log = Game(1) + Game(2);
+  for (const bool follow : {false, true}) {
+    SCOPED_TRACE(follow ? "--follow" : "once");
+    Pipe input;
+    ASSERT_EQ(fcntl(input.fd[0], F_SETFL, fcntl(input.fd[0], F_GETFL) | O_NONBLOCK), 0);
+    std::vector<std::string> args = {"--list", "-"};
+    if (follow) args.insert(args.begin(), "--follow");
+    Spawned run(dir_, args, input.fd[0], -1);
+    input.CloseRead();
+    // Nothing to read for a while: the report must wait, not fail.
+    EXPECT_EQ(run.Wait(300ms), -1);
+    ASSERT_EQ(write(input.fd[1], log.data(), log.size()), static_cast<ssize_t>(log.size()));
+    input.CloseWrite();
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    EXPECT_EQ(Lines(ReadAll(dir_ / "spawned.out")), 2u);
+  }
+}
+
+TEST_F(Streams, IdsOutOfRangeAreToldOncePerLog) {
+  File("far.log", Game(1) + "1:05 J;0;256;Far\n" + Game(2) + "2:05 K;0;300;a;V;0;1;b;A;gun;10;MOD_RIFLE;head\n" +
+                      "2:06 K;0;1;a;V;0;7000;b;A;gun;10;MOD_RIFLE;head\n");
+  const std::string told =
+      "fragtally-report: 'far.log': 3 kill or join lines named ids outside 0\u2013255 and were not counted\n";
+  for (const char* line : {"$R --list far.log", "$R far.log", "$R --json far.log", "$R --csv far.log",
+                           "$R --players far.log", "cat far.log | $R --follow --list far.log -"}) {
+    SCOPED_TRACE(line);
+    const Outcome run = Shell(line);
+    if (std::string(line).find("--follow") != std::string::npos) {
+      EXPECT_EQ(run.status, 2) << "one log at a time";
+      continue;
+    }
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, told);
+  }
+  const Outcome piped = Shell("cat far.log | $R --follow --list -");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err,
+            "fragtally-report: '-': 3 kill or join lines named ids outside 0\u2013255 and were not counted\n");
+  EXPECT_EQ(Shell("$R --list " + File("near.log", Game(1))).err, "");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "GameTables.h"
 
@@ -35,6 +36,18 @@ bool Differs(std::string& out, const std::string& what, const T& a, const T& b) 
   return true;
 }
 
+inline std::string Joined(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& n : names) all += n + "|";
+  return all;
+}
+
+inline std::string Joined(const std::vector<ResultLine>& lines) {
+  std::string all;
+  for (const ResultLine& r : lines) all += r.team + ";" + r.name + "|";
+  return all;
+}
+
 // A weapon as the comparison sees it.
 struct WeaponKey {
   const GameTables& tables;
@@ -49,6 +62,7 @@ inline std::string SlotDifference(const PlayerSlot& a, const PlayerSlot& b, cons
       Differs(d, at + "JoinTime", a.JoinTime, b.JoinTime) || Differs(d, at + "QuitTime", a.QuitTime, b.QuitTime) ||
       Differs(d, at + "Deaths", a.Deaths, b.Deaths) || Differs(d, at + "Headshots", a.Headshots, b.Headshots) ||
       Differs(d, at + "TeamKills", a.TeamKills, b.TeamKills) ||
+
       Differs(d, at + "KilledBy size", a.KilledBy.size(), b.KilledBy.size())) {
     return d;
   }
@@ -68,6 +82,8 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
   if (Differs(d, at + "StartTime", a.StartTime, b.StartTime) || Differs(d, at + "EndTime", a.EndTime, b.EndTime) ||
       Differs(d, at + "GameName", a.GameName, b.GameName) || Differs(d, at + "GameType", a.GameType, b.GameType) ||
       Differs(d, at + "MapName", a.MapName, b.MapName) ||
+      Differs(d, at + "Winners", Joined(a.Winners), Joined(b.Winners)) ||
+      Differs(d, at + "Losers", Joined(a.Losers), Joined(b.Losers)) ||
       Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
       Differs(d, at + "KillsTallied", a.KillsTallied, b.KillsTallied) ||
       Differs(d, at + "PlayerCount", a.PlayerCount(), b.PlayerCount()) ||
@@ -77,6 +93,10 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
   for (int s = 0; s <= a.PlayerCount(); ++s) {
     d = SlotDifference(a.Slot(s), b.Slot(s), Where(g, s), wa, wb);
     if (!d.empty()) return d;
+    if (Differs(d, Where(g, s) + "Names", Joined(a.Names(s).names), Joined(b.Names(s).names)) ||
+        Differs(d, Where(g, s) + "last name", a.Names(s).last, b.Names(s).last)) {
+      return d;
+    }
   }
   for (size_t i = 0; i < a.CellTallies().size(); ++i) {
     const CellTally& x = a.CellTallies()[i];
@@ -95,7 +115,10 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
 // Empty when the tables hold the same; else the first difference.
 inline std::string TablesDifference(const GameTables& a, const GameTables& b, WeaponsBy weapons = WeaponsBy::Number) {
   std::string d;
-  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount)) return d;
+  if (detail::Differs(d, "GameCount", a.GameCount, b.GameCount) ||
+      detail::Differs(d, "OutOfRangeIdLines", a.OutOfRangeIdLines, b.OutOfRangeIdLines)) {
+    return d;
+  }
   if (weapons == WeaponsBy::Number) {
     if (detail::Differs(d, "WeaponCount", a.WeaponCount(), b.WeaponCount())) return d;
     for (size_t w = 0; w < a.WeaponCount(); ++w) {

@@ -22,6 +22,7 @@ LogBuilder& LogBuilder::Init(std::string_view time, std::string_view map, std::s
 
 LogBuilder& LogBuilder::Join(std::string_view time, int id, std::string_view name) {
   text_ += std::string(time) + " J;0;" + Ids(id) + ";" + std::string(name) + "\n";
+  names_[id] = name;
   return *this;
 }
 
@@ -32,8 +33,14 @@ LogBuilder& LogBuilder::Quit(std::string_view time, int id, std::string_view nam
 
 LogBuilder& LogBuilder::Kill(std::string_view time, int victim, int attacker, std::string_view weapon,
                              std::string_view means, std::string_view place) {
-  text_ += std::string(time) + " K;0;" + Ids(victim) + ";axis;V;0;" + Ids(attacker) + ";allies;A;" +
-           std::string(weapon) + ";30;" + std::string(means) + ";" + std::string(place) + "\n";
+  // A server writes the names of the moment: those of the join lines.
+  auto nameOf = [this](int id, const char* unknown) {
+    const auto known = names_.find(id);
+    return known != names_.end() ? known->second : std::string(unknown);
+  };
+  text_ += std::string(time) + " K;0;" + Ids(victim) + ";axis;" + nameOf(victim, "V") + ";0;" + Ids(attacker) +
+           ";allies;" + nameOf(attacker, "A") + ";" + std::string(weapon) + ";30;" + std::string(means) + ";" +
+           std::string(place) + "\n";
   return *this;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,7 @@ class LogBuilder {
 
  private:
   std::string text_;
+  std::map<int, std::string> names_;  // by id, as the last join line named them
 };
 
 // The bytes of a gzip file holding text.

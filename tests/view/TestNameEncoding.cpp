@@ -39,6 +39,9 @@ void TestNameEncoding::decodes_data() {
                                   << QString::fromUtf8("\uFFFD\uFFFD\uFFFD");
   QTest::newRow("1254 turkish") << E::Windows1254 << QByteArray("\xF0\xFE\xDD") << QString::fromUtf8("ğşİ");
   QTest::newRow("1257 baltic") << E::Windows1257 << QByteArray("\xE0\xE8\xEB\xF0") << QString::fromUtf8("ąčėš");
+  QTest::newRow("utf-8 name under 1250") << E::Windows1250 << QByteArray("Dvo\xC5\x99\xC3\xA1k")
+                                         << QString::fromUtf8("Dvořák");
+  QTest::newRow("utf-8 name under 1251") << E::Windows1251 << QByteArray("\xD0\xA7\xD0\xB5") << QString::fromUtf8("Че");
   QTest::newRow("colour codes in any") << E::Windows1251 << QByteArray("^1Red^7Fox") << QString("^1Red^7Fox");
   QTest::newRow("nul kept") << E::Windows1257 << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
   QTest::newRow("utf-8") << E::Utf8 << QByteArray("\xD0\xA7\xD0\xB5\xD0\xBB\xD1\x81\xD0\xB8")

@@ -41,6 +41,7 @@ class TestVysledkyHry : public QObject {
   void levelshots();
   void fileNameOfTheLog();
   void weaponToolTips();
+  void idsOutOfRangeAreToldOnThePlayerCount();
   void encodingOfTheNames();
   void everyGameOfTheRealLogs();
 
@@ -100,7 +101,7 @@ void TestVysledkyHry::showsTheCoreResults() {
   for (int s = 1; s <= 3; ++s) {
     const fragtally::RowView& row = view.rows[static_cast<size_t>(s - 1)];
     QCOMPARE(w.txtJmeno(s)->text(), QString::fromStdString(row.name));
-    QCOMPARE(w.txtJmeno(s)->toolTip(), QString::fromStdString(row.tooltip));
+    QCOMPARE(w.txtJmeno(s)->toolTip(), QString::fromStdString(fragtally::NameToolTip(row)));
     QCOMPARE(w.txtKills(s)->text(), QString::fromStdString(row.kills));
     QCOMPARE(w.txtDeaths(s)->text(), QString::fromStdString(row.deaths));
     QCOMPARE(w.txtScore(s)->text(), QString::fromStdString(row.score));
@@ -118,6 +119,24 @@ void TestVysledkyHry::showsTheCoreResults() {
     QCOMPARE(w.lblHrac(i)->text(), QString::number(i));
     QVERIFY(Visible(w.lblHrac(i)));
   }
+}
+
+void TestVysledkyHry::idsOutOfRangeAreToldOnThePlayerCount() {
+  Open(LogBuilder().Game({.players = 2, .kills = 1}));
+  QCOMPARE(window_->lblPocHracu->toolTip(), QString());
+  // The count covers the whole log, whichever game is shown.
+  Open(LogBuilder()
+           .Game({.players = 2, .kills = 1})
+           .Join("  3:09", 256, "Far")
+           .Kill("  5:12", 1, 300)
+           .Game({.players = 1}));
+  QCOMPARE(window_->lblPocHracu->text(), QString("2"));
+  QCOMPARE(window_->lblPocHracu->toolTip(),
+           QString::fromUtf8("2 kill or join lines named ids outside 0\u2013255 and were not counted"));
+  shown_.CurrentGame = 2;
+  window_->VysledkyHry(shown_);
+  QCOMPARE(window_->lblPocHracu->toolTip(),
+           QString::fromUtf8("2 kill or join lines named ids outside 0\u2013255 and were not counted"));
 }
 
 void TestVysledkyHry::decimalSeparatorOfTheLocale_data() {
@@ -255,7 +274,7 @@ void TestVysledkyHry::rowTexts() {
            .Join("  0:00", 1, "^1Red^7Fox")
            .Join("  0:00", 2, "Dvo\xF8\xE1k")
            .Kill("  4:00", 2, 1)
-           .Quit("  0:00", 1, "x")
+           .Quit("  0:00", 1, "^1Red^7Fox")
            .Shutdown("  5:00"));
   frmMain& w = *window_;
   QCOMPARE(w.txtJmeno(1)->text(), QString(" 01 RedFox"));
@@ -373,7 +392,8 @@ void TestVysledkyHry::weaponToolTips() {
   QCOMPARE(w.lblHrac(4)->toolTip(), QString());
   // The design's own tool tips are as they were.
   QCOMPARE(w.lblKills->toolTip(), QString("Kills (without suicides and deaths by fall)"));
-  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~ 9:55 (00:06:46)"));
+  // The kill lines name the players A and V.
+  QCOMPARE(w.txtJmeno(1)->toolTip(), QString("3:09 ~ 9:55 (00:06:46)\nAlso played as: A, V"));
 
   // A screen reader reads the tool tip as the description; the name stays
   // what the eye sees.
@@ -442,7 +462,7 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
         const int s = static_cast<int>(r) + 1;
         const fragtally::RowView& row = view.rows[r];
         QVERIFY2(w.txtJmeno(s)->text() == FromLogBytes(row.name), where);
-        QVERIFY2(w.txtJmeno(s)->toolTip() == FromLogBytes(row.tooltip), where);
+        QVERIFY2(w.txtJmeno(s)->toolTip() == FromLogBytes(fragtally::NameToolTip(row)), where);
         QVERIFY2(w.txtKills(s)->text() == QString::fromStdString(row.kills), where);
         QVERIFY2(w.txtDeaths(s)->text() == QString::fromStdString(row.deaths), where);
         QVERIFY2(w.txtScore(s)->text() == QString::fromStdString(row.score), where);

@@ -1,11 +1,14 @@
-#include "Decoder.h"
+#include "TextDecoder.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
-namespace fragtally::report {
+#include "Utf8.h"
+
+namespace fragtally {
 
 namespace {
 
@@ -26,7 +29,31 @@ class IconvHandle {
   iconv_t cd_;
 };
 
+// Length of the valid UTF-8 sequence at the start of text, 0 if none.
+size_t SequenceLength(std::string_view text) {
+  char32_t cp;
+  return NextCodePoint(text, cp);
+}
+
+// Whether a text has a byte above 0x7F; where so, the first one.
+size_t FirstHighByte(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+Decoder Decoder::Utf8() {
+  Decoder decoder;
+  for (int b = 0; b < 256; ++b) {
+    decoder.table_[static_cast<size_t>(b)] = b < 0x80 ? std::string(1, static_cast<char>(b)) : kReplacement;
+  }
+  decoder.asciiAsIs_ = true;
+  decoder.utf8_ = true;
+  return decoder;
+}
 
 std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string& error) {
   IconvHandle cd(iconv_open("UTF-8", encoding.c_str()));
@@ -70,6 +97,28 @@ std::optional<Decoder> Decoder::Create(const std::string& encoding, std::string&
 }
 
 void Decoder::AppendTo(std::string& out, std::string_view bytes) const {
+  const size_t high = FirstHighByte(bytes);
+  if (high != std::string_view::npos && IsValidUtf8(bytes.substr(high))) {
+    out.append(bytes);  // later servers write UTF-8
+    return;
+  }
+  if (utf8_) {
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t length = SequenceLength(bytes.substr(i));
+      if (length == 0) {
+        out += kReplacement;
+        ++i;
+      } else {
+        out.append(bytes.data() + i, length);
+        i += length;
+      }
+    }
+    return;
+  }
+  if (high == std::string_view::npos && asciiAsIs_) {
+    out.append(bytes);
+    return;
+  }
   if (!asciiAsIs_) {
     for (const char c : bytes) out += table_[static_cast<unsigned char>(c)];
     return;
@@ -93,4 +142,4 @@ std::string Decoder::operator()(std::string_view bytes) const {
   return out;
 }
 
-}  // namespace fragtally::report
+}  // namespace fragtally
