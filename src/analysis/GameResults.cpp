@@ -97,8 +97,7 @@ std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
   return weapons;
 }
 
-GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_view logFileName,
-                               char decimalSeparator) {
+GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimalSeparator) {
   const Game& game = tables.game(g);
   GameResults r;
   r.number = g;
@@ -182,7 +181,6 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_
   }
 
   GameView& view = r.view;
-  view.log_file = logFileName;
   view.game_info = "GAME: " + game.GameName + " (" + std::string(r.game_type_name) + ")";
   view.map_name = game.MapName;
   if (n == 0) {

@@ -79,7 +79,6 @@ struct RowView {
 };
 
 struct GameView {
-  std::string log_file;   // "LOG FILE:" caption
   std::string game_info;  // "GAME: Arena (Team Deathmatch)"
   std::string map_name;
   std::string players;      // "2", "No players...", "Too many players... (40>32)"
@@ -130,10 +129,9 @@ std::string NameToolTip(const RowView& row);
 RowView PlayerRowTexts(const PlayerResult& player, char decimalSeparator);
 
 // Computes game g of the tables (g may lie outside 1..GameCount: such a game
-// is empty); reads the tables and writes nothing. logFileName is the
-// file-name part of the log's path; decimalSeparator is the user's.
-GameResults ComputeGameResults(const GameTables& tables, int64_t g, std::string_view logFileName,
-                               char decimalSeparator);
+// is empty); reads the tables and writes nothing. decimalSeparator is the
+// user's.
+GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimalSeparator);
 
 // Weapons with their counts, most used first, ties by weapon bytes: the
 // order a reader wants in a short summary.

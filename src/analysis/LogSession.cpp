@@ -511,7 +511,7 @@ int64_t LogSession::WaitingTallies() const { return tallies_ ? tallies_->Waiting
 GameResults LogSession::Results(int64_t g, char decimalSeparator) {
   Tally(g);
   const GameLocation at = Locate(g);
-  GameResults results = ComputeGameResults(*at.tables, at.game, at.logFileName, decimalSeparator);
+  GameResults results = ComputeGameResults(*at.tables, at.game, decimalSeparator);
   results.number = g;
   return results;
 }

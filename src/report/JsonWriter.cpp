@@ -442,7 +442,7 @@ void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int6
   out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName))) << ",\"game_count\":" << count << ",\"games\":[";
   WriteGamesInOrder(out, written, [&](int64_t i, std::string& text) {
     const int64_t g = first + i - 1;
-    const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+    const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
     text += i == 1 ? "\n" : ",\n";
     AppendGameJson(text, game, ctx.decode);
   });
@@ -456,7 +456,7 @@ void WriteJson(std::ostream& out, const ReportContext& ctx) { WriteGames(out, ct
 void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { WriteGames(out, ctx, only, only); }
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
-  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
   std::string text;
   AppendGameJson(text, game, ctx.decode);
   text += '\n';

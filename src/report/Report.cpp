@@ -67,7 +67,7 @@ void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int
       WriteJsonLine(out, ctx, g);
       break;
     case OutputMode::Csv:
-      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator), ctx.decode);
+      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.decimalSeparator), ctx.decode);
       break;
     case OutputMode::Html:
       break;  // refused with --follow

@@ -12,7 +12,7 @@ void WriteTextHead(std::ostream& out, const ReportContext& ctx) {
 }
 
 void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
-  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.logFileName, ctx.decimalSeparator);
+  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
   const DecodeFunction decode = [&ctx](std::string_view bytes) { return ctx.decode(bytes); };
   std::string text(1, '\n');
   AppendGameText(text, game, decode, ctx.decimalSeparator);

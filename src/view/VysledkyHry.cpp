@@ -48,8 +48,7 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
   std::optional<fragtally::GameResults> computed;
   if (!shown.results) {
-    computed =
-        fragtally::ComputeGameResults(tables, shown.CurrentGame, shown.logFileName.toStdString(), DecimalSeparator());
+    computed = fragtally::ComputeGameResults(tables, shown.CurrentGame, DecimalSeparator());
   }
   const fragtally::GameResults& results = shown.results ? *shown.results : *computed;
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };

@@ -22,7 +22,7 @@ TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
   std::string log(test::kWorkedExample);
   log.replace(log.find("J;c41d;2;Bert"), 13, "J;c41d;2;^1Bert");
   GameTables t = Analyze(log);
-  const GameResults r = ComputeGameResults(t, 1, "games_mp.log", '.');
+  const GameResults r = ComputeGameResults(t, 1, '.');
   EXPECT_EQ(r.game_type_name, "Team Deathmatch");
   EXPECT_EQ(r.length, 408);
   ASSERT_EQ(r.players.size(), 2u);
@@ -35,7 +35,6 @@ TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
   EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 0}, {1, 0}}));
 
   const GameView& v = r.view;
-  EXPECT_EQ(v.log_file, "games_mp.log");
   EXPECT_EQ(v.game_info, "GAME: Arena (Team Deathmatch)");
   EXPECT_EQ(v.map_name, "harbor");
   EXPECT_EQ(v.players, "2");
@@ -84,7 +83,7 @@ TEST(GameResults, HeaderCaptions) {
   };
   for (const auto& c : cases) {
     GameTables t = Analyze(c.log);
-    const GameView v = ComputeGameResults(t, 1, "x.log", '.').view;
+    const GameView v = ComputeGameResults(t, 1, '.').view;
     EXPECT_EQ(v.game_info, c.gameInfo) << c.log;
     EXPECT_EQ(v.players, c.players) << c.log;
     EXPECT_EQ(v.time, c.time) << c.log;
@@ -110,7 +109,7 @@ TEST(GameResults, NavigationFollowsThePosition) {
       {&t, 5, true, false, "Games in log: 5/5"},
   };
   for (const auto& c : cases) {
-    const GameView v = ComputeGameResults(*c.tables, c.g, "x.log", '.').view;
+    const GameView v = ComputeGameResults(*c.tables, c.g, '.').view;
     EXPECT_EQ(v.show_previous, c.previous) << c.games;
     EXPECT_EQ(v.show_next, c.next) << c.games;
     EXPECT_EQ(v.games, c.games);
@@ -119,7 +118,7 @@ TEST(GameResults, NavigationFollowsThePosition) {
 
 TEST(GameResults, ALogWithoutGamesShowsAnEmptyGameOne) {
   GameTables t = Analyze("");
-  const GameResults r = ComputeGameResults(t, 1, "empty.log", '.');
+  const GameResults r = ComputeGameResults(t, 1, '.');
   EXPECT_EQ(r.view.game_info, "GAME:  ()");
   EXPECT_EQ(r.view.players, "No players...");
   EXPECT_EQ(r.view.time, "--:--:-- (~)");
@@ -149,7 +148,7 @@ TEST(GameResults, RowTexts) {
   for (const auto& c : cases) {
     GameTables t = Analyze(init + c.lines);
     for (const char separator : {'.', ','}) {
-      const GameView v = ComputeGameResults(t, 1, "x.log", separator).view;
+      const GameView v = ComputeGameResults(t, 1, separator).view;
       ASSERT_FALSE(v.rows.empty()) << c.what;
       const RowView& row = v.rows[0];
       EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
@@ -178,7 +177,7 @@ TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
       .Kill("  2:03", 3, -1, "none", "MOD_FALLING", "none")
       .Shutdown("  5:00");
   GameTables t = Analyze(log);
-  const GameResults r = ComputeGameResults(t, 1, "x.log", '.');
+  const GameResults r = ComputeGameResults(t, 1, '.');
   EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 10, 4}, {0, 0, 0}, {0, 0, 0}}));
   ASSERT_EQ(r.view.rows.size(), 3u);
   const RowView& a = r.view.rows[0];

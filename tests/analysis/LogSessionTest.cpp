@@ -307,7 +307,7 @@ TEST_F(LogSessionTest, TalliesOnDemandAndInTheBackground) {
   EXPECT_TRUE(thirtieth.kills_tallied);
   EXPECT_TRUE(session.Tallied(30));
   const GameTables expected = Sequential(log, true);
-  const GameResults want = ComputeGameResults(expected, 30, "late.log", '.');
+  const GameResults want = ComputeGameResults(expected, 30, '.');
   ASSERT_EQ(thirtieth.players.size(), want.players.size());
   for (size_t p = 0; p < want.players.size(); ++p) {
     EXPECT_EQ(thirtieth.players[p].kills, want.players[p].kills);

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   });
   for (int64_t g = 0; g <= tables.GameCount + 1 && g < 64; ++g) {
-    const auto results = fragtally::ComputeGameResults(tables, g, "fuzz.log", ',');
+    const auto results = fragtally::ComputeGameResults(tables, g, ',');
     for (const auto& p : results.players) {
       if (p.fpm) (void)fragtally::FormatNum(*p.fpm, fragtally::NumPattern::TwoDecimals, ',');
     }
