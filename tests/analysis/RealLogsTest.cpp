@@ -128,7 +128,7 @@ TEST(RealLogs, SessionsAndNamesOfKnownPlayers) {
     const std::string text = test::ReadFile(folder / c.file);
     GameTables t;
     AnalyzeLog(t, text, static_cast<int64_t>(text.size()));
-    const GameResults r = ComputeGameResults(t, c.game, c.file, '.');
+    const GameResults r = ComputeGameResults(t, c.game, '.');
     ASSERT_GE(r.players.size(), static_cast<size_t>(c.slot)) << c.what;
     const PlayerResult& p = r.players[static_cast<size_t>(c.slot - 1)];
     EXPECT_EQ(p.display_name, c.name) << c.what;

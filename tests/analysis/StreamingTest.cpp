@@ -138,7 +138,7 @@ TEST(Streaming, GamesLetGoOfAsTheyEndLeaveTheOthersAsTheyWere) {
     LogAnalyzer pass(t);
     std::vector<GameResults> ended;
     pass.onGameEnded = [&](int64_t g) {
-      ended.push_back(ComputeGameResults(t, g, "x.log", '.'));
+      ended.push_back(ComputeGameResults(t, g, '.'));
       t.ReleaseGamesUpTo(g);
     };
     for (size_t at = 0; at < log.size(); at += piece) pass.Feed(std::string_view(log).substr(at, piece));
