@@ -133,7 +133,9 @@ TEST(RealLogs, SessionsAndNamesOfKnownPlayers) {
     const PlayerResult& p = r.players[static_cast<size_t>(c.slot - 1)];
     EXPECT_EQ(p.display_name, c.name) << c.what;
     EXPECT_EQ(p.kills, c.kills) << c.what;
-    if (*c.quit != '\0') EXPECT_EQ(p.quit_time, c.quit) << c.what;
+    if (*c.quit != '\0') {
+      EXPECT_EQ(p.quit_time, c.quit) << c.what;
+    }
     EXPECT_EQ(p.names, c.names) << c.what;
   }
 }
