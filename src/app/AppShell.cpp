@@ -32,10 +32,10 @@ void AppShell::Drop() {
   }
 }
 
-void AppShell::Restart(const QString& thenOpen) {
+void AppShell::Restart(const QStringList& thenOpen) {
   Drop();
   Start();
-  if (!thenOpen.isEmpty()) current_->OpenLog(thenOpen);
+  if (!thenOpen.isEmpty()) current_->OpenLogs(thenOpen);
 }
 
 void AppShell::RestartToTell(const std::function<void(QWidget*)>& tell) {

@@ -65,6 +65,10 @@ class AppShell : public QObject {
   void OpenLog(const QString& path) {
     if (current_) current_->OpenLog(path);
   }
+  // Opens the logs as one season, in the order given.
+  void OpenLogs(const QStringList& paths) {
+    if (current_) current_->OpenLogs(paths);
+  }
   void GoToGame(int64_t game) {
     if (current_) current_->GoToGame(game);
   }
@@ -90,7 +94,7 @@ class AppShell : public QObject {
   void gameShown(int64_t game);
 
  private:
-  void Restart(const QString& thenOpen);
+  void Restart(const QStringList& thenOpen);
   void RestartToTell(const std::function<void(QWidget*)>& tell);
   void Drop();
 

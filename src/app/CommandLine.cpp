@@ -44,7 +44,7 @@ bool IsToolkitOption(const QString& name) {
 
 }  // namespace
 
-QString UsageLine() { return QStringLiteral("usage: fragtally [--encoding NAME] [LOG]\n"); }
+QString UsageLine() { return QStringLiteral("usage: fragtally [--encoding NAME] [LOG...]\n"); }
 
 QString HelpText() {
   return UsageLine() + QStringLiteral(
@@ -52,7 +52,8 @@ QString HelpText() {
                            "Shows the games of a game server log one at a time: the players with their\n"
                            "kills, deaths and scores, and who killed whom.\n"
                            "\n"
-                           "  LOG              a log to open at start (plain text or gzip)\n"
+                           "  LOG...           logs to open at start (plain text or gzip); several are\n"
+                           "                   one season, their games numbered on in the order given\n"
                            "  --encoding NAME  the character set of the names in the log, for this run\n"
                            "                   only: WINDOWS-1250 (the default), WINDOWS-1251,\n"
                            "                   WINDOWS-1252, WINDOWS-1253, WINDOWS-1254, WINDOWS-1257\n"
@@ -116,10 +117,9 @@ CommandLine ParseCommandLine(const QStringList& args) {
     }
   }
   const QStringList logs = parser.positionalArguments();
-  if (logs.size() > 1) return fail(QStringLiteral("only one log file can be given"));
-  if (!logs.isEmpty()) {
-    if (logs.first().isEmpty()) return fail(QStringLiteral("the log file name is empty"));
-    result.logPath = logs.first();
+  for (const QString& log : logs) {
+    if (log.isEmpty()) return fail(QStringLiteral("the log file name is empty"));
   }
+  result.logPaths = logs;
   return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The window program's command line: fragtally [--encoding NAME] [LOG].
+// The window program's command line: fragtally [--encoding NAME] [LOG...].
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,9 @@ struct CommandLine {
   Action action = Action::Run;
   // Names in the log for this run only; none: the saved choice.
   std::optional<NameEncoding> encoding;
-  // The log to open at start; empty: the start window waits for a choice.
-  QString logPath;
+  // The logs to open at start, one season in the order given; none: the
+  // start window waits for a choice.
+  QStringList logPaths;
   QString error;  // why the arguments are wrong (UsageError only)
   // Options unknown here that the toolkit takes itself (-platform, -style,
   // ...): whether they are right is known only once it has taken them.

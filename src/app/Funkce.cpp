@@ -8,14 +8,17 @@
 
 namespace {
 
-QString RealOpenDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter) {
+QStringList RealOpenDialog(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter) {
   QFileDialog dialog(owner, title, folder, qtFilter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
   if (dialog.exec() != QDialog::Accepted) return {};
   // A URL keeps a name's bytes where a platform dialog hands them over.
-  const QList<QUrl> chosen = dialog.selectedUrls();
-  return chosen.isEmpty() ? QString() : LocalFileFromUrl(chosen.first());
+  QStringList chosen;
+  for (const QUrl& url : dialog.selectedUrls()) {
+    if (const QString path = LocalFileFromUrl(url); !path.isEmpty()) chosen.append(path);
+  }
+  return chosen;
 }
 
 OpenDialogFunction& DialogFunction() {
@@ -48,7 +51,7 @@ QString QtFilterFromList(const QString& closedFilter) {
   return entries.join(QStringLiteral(";;"));
 }
 
-QString ShowOpenDialog(frmFileDialog* owner, QString& filter, const QString& title, const QString& initialFolder) {
+QStringList ShowOpenDialog(frmFileDialog* owner, QString& filter, const QString& title, const QString& initialFolder) {
   // Asking for the native handle creates the owner's window, still hidden.
   if (owner) owner->winId();
   CloseFilterList(filter);

@@ -3,6 +3,7 @@
 // The open-file dialog the open-log command asks for a file with.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -21,16 +22,16 @@ void CloseFilterList(QString& filter);
 // where Qt reads them from. A description without a pattern is dropped.
 QString QtFilterFromList(const QString& closedFilter);
 
-// Asks for one existing file, starting in initialFolder and showing only the
-// files the filter lets through. The dialog is owned by the hidden owner
-// window, so the main window is not its parent. filter is closed in place
-// (see CloseFilterList). Returns the chosen file's full path, or an empty
-// text when the user cancels.
-QString ShowOpenDialog(frmFileDialog* owner, QString& filter, const QString& title, const QString& initialFolder);
+// Asks for one or more existing files (several are a season), starting in
+// initialFolder and showing only the files the filter lets through. The
+// dialog is owned by the hidden owner window, so the main window is not its
+// parent. filter is closed in place (see CloseFilterList). Returns the chosen
+// files' full paths as the dialog lists them, or none when the user cancels.
+QStringList ShowOpenDialog(frmFileDialog* owner, QString& filter, const QString& title, const QString& initialFolder);
 
 // What ShowOpenDialog shows; tests put a double in place of the real dialog.
 using OpenDialogFunction =
-    std::function<QString(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter)>;
+    std::function<QStringList(QWidget* owner, const QString& title, const QString& folder, const QString& qtFilter)>;
 
 // An empty function brings the real dialog back.
 void SetOpenDialogForTesting(OpenDialogFunction dialog);

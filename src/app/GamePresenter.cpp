@@ -5,11 +5,17 @@
 
 const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   const int64_t g = session.CurrentGame();
+  const fragtally::GameLocation at = session.Locate(g);
   // A game tallied since its results were computed has other counts.
-  const bool tallied = session.tables().game(g).KillsTallied;
+  const bool tallied = at.tables->game(at.game).KillsTallied;
   if (game_ != g || tallied_ != tallied) {
     tallied_ = tallied;
-    results_ = fragtally::ComputeGameResults(session.tables(), g, DecimalSeparator());
+    // As the core's session gives a game of a season: its texts count the
+    // games of its own log, its number and the buttons the whole season's.
+    results_ = fragtally::ComputeGameResults(*at.tables, at.game, DecimalSeparator());
+    results_.number = g;
+    results_.view.show_previous = session.CanStep(-1);
+    results_.view.show_next = session.CanStep(1);
     game_ = g;
   }
   return results_;
@@ -17,8 +23,9 @@ const fragtally::GameResults& GamePresenter::Results(const Session& session) {
 
 ShownGame GamePresenter::Shown(Session& session, NameEncoding encoding) {
   ShownGame shown;
-  shown.tables = &session.tables();
-  shown.CurrentGame = session.CurrentGame();
+  const fragtally::GameLocation at = session.Locate(session.CurrentGame());
+  shown.tables = at.tables;
+  shown.CurrentGame = at.game;
   shown.logFileName = session.logFileName();
   shown.levelshotFolders = session.levelshotFolders();
   shown.encoding = encoding;

@@ -23,6 +23,7 @@
 #include "LogReading.h"
 #include "LogSession.h"
 #include "ReadProgress.h"
+#include "SeasonOrder.h"
 #include "Session.h"
 #include "Settings.h"
 #include "WindowCommands.h"
@@ -60,6 +61,11 @@ std::string VersionText() {
   return (QString::number(fragtally::version::kMajor) + QLatin1Char('.') + QString::number(fragtally::version::kMinor) +
           QString::number(fragtally::version::kRevision))
       .toStdString();
+}
+
+// Log bytes as text for the season's windows, as the main window decodes them.
+GamesModel::Decode Decode(NameEncoding encoding) {
+  return [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
 }
 
 }  // namespace
@@ -100,13 +106,24 @@ void LogWindow::Start() {
     for (int i = 0; i < std::abs(games); ++i) StepGames(games > 0 ? 1 : -1);
   });
   connect(input, &WindowInput::menuRequested, this, &LogWindow::ShowMenu);
-  connect(input, &WindowInput::fileDropped, this, &LogWindow::OpenOrAsk);
+  connect(input, &WindowInput::filesDropped, this, [this](const QStringList& paths) {
+    // The user looks at the window the files went to, not at the
+    // file manager they came from.
+    if (window_) {
+      window_->raise();
+      window_->activateWindow();
+    }
+    OpenOrAsk(SeasonOrder(paths));
+  });
   connect(input, &WindowInput::closing, this, [this] {
     // The window closes (and with the last window the program ends); a
     // read still running is dropped with the session and shows nothing.
     if (analysing()) emit dropRequested();
   });
   commands_->actions().AddTo(w);
+  season_ = new SeasonWindows(*session_, settings_, w, Decode(encoding_), this);
+  connect(season_, &SeasonWindows::gameChosen, this, &LogWindow::GoToGame);
+  connect(season_, &SeasonWindows::playerFound, this, &LogWindow::ShowPlayer);
   Form_Load();
   UpdateActions();
   w->show();
@@ -114,6 +131,7 @@ void LogWindow::Start() {
 
 void LogWindow::Drop() {
   if (reading_) reading_->Stop();
+  if (season_) season_->deleteLater();
   if (session_) session_->deleteLater();
   if (frmMain* old = window_) {
     window_ = nullptr;
@@ -138,7 +156,7 @@ void LogWindow::CmdOpenFile_Click() {
   // The first time in the program's folder, then where the last log was.
   QString folder = settings_.lastFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QString::fromStdString(session_->AppPath());
-  QString path;
+  QStringList paths;
   {
     // The owner exists only for the dialog and goes whatever the answer.
     const std::unique_ptr<frmFileDialog> owner = std::make_unique<frmFileDialog>();
@@ -146,28 +164,32 @@ void LogWindow::CmdOpenFile_Click() {
     // main window, so the dialog opens there and not in a screen corner.
     owner->move(window_->geometry().center() - owner->rect().center());
     QString filter = kLogFilter;
-    path = ShowOpenDialog(owner.get(), filter, kDialogTitle, folder);
+    paths = ShowOpenDialog(owner.get(), filter, kDialogTitle, folder);
   }
-  if (path.isEmpty() || !window_) return;
-  OpenLog(path);
+  if (paths.isEmpty() || !window_) return;
+  OpenLogs(SeasonOrder(paths));
 }
 
-void LogWindow::OpenLog(const QString& chosen) {
+void LogWindow::OpenLogs(const QStringList& chosen) {
   frmMain* w = window_;
   if (!w || !session_ || analysing() || chosen.isEmpty() || !w->OpenButtonShown()) return;
-  // Always a file: "-" is one named so, not standard input.
-  const QString path = QFileInfo(chosen).absoluteFilePath();
-  QString reason;
-  const bool special = SpecialFile(path);
-  if (special) reason = QStringLiteral("not a regular file (a pipe or a device)");
+  QStringList paths;
+  QString path, reason;
+  for (const QString& c : chosen) {
+    // Always a file: "-" is one named so, not standard input.
+    paths.append(QFileInfo(c).absoluteFilePath());
+    if (c.isEmpty() || !reason.isEmpty() || !SpecialFile(paths.last())) continue;
+    path = paths.last();
+    reason = QStringLiteral("not a regular file (a pipe or a device)");
+  }
   const QStringList levelshots = LevelshotFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                                                   QString::fromStdString(session_->AppPath()));
-  if (special || !session_->Open(path, settings_.follow(), levelshots, reason)) {
+  if (!reason.isEmpty() || !session_->Open(paths, settings_.follow(), levelshots, reason, path)) {
     ShowCannotRead(w, path, reason);
     return;
   }
   if (openedLogHook_) openedLogHook_(session_->log()->FileForTesting(0));
-  settings_.setLastFolder(QFileInfo(path).absolutePath());
+  settings_.setLastFolder(QFileInfo(paths.last()).absolutePath());
   w->ShowAnalysing();
   w->ShowProgress(ReadPercent(0.0));
   reading_->Start();
@@ -176,7 +198,7 @@ void LogWindow::OpenLog(const QString& chosen) {
 
 void LogWindow::FirstReadDone() {
   Session& session = *session_;
-  const QString path = QString::fromStdString(session.LogPath());
+  const QString path = session.LogPaths().join(QStringLiteral(", "));
   const bool complete = !session.log()->Problem();
   UpdateActions();
   if (session.GameCount() <= 0) {
@@ -193,7 +215,7 @@ void LogWindow::FirstReadDone() {
     }
     return;
   }
-  settings_.addRecentLog(path);
+  settings_.addRecentLog(session.LogPaths());
   session.SetCurrentGame(1);
   Show();
   if (!complete) {
@@ -206,7 +228,7 @@ void LogWindow::FirstReadDone() {
 void LogWindow::ShowReadProblem() {
   if (!session_ || !session_->log() || !session_->log()->Problem() || !window_) return;
   const fragtally::ReadProblem& problem = *session_->log()->Problem();
-  ::ShowReadProblem(window_, QString::fromStdString(session_->LogPath()),
+  ::ShowReadProblem(window_, QString::fromStdString(problem.path),
                     problem.kind == fragtally::ReadProblem::Kind::Changed, QString::fromLocal8Bit(problem.text.c_str()),
                     session_->GameCount() > 0);
 }
@@ -222,6 +244,7 @@ void LogWindow::Grown(int64_t gamesBefore) {
   // The place shown stays; what changed is drawn again: the count of games,
   // and the game being written, when that is the one shown.
   if (!ShowsGames()) return;
+  season_->Grown();
   if (session_->GameCount() != gamesBefore || session_->CurrentGame() == gamesBefore) Show();
 }
 
@@ -232,6 +255,7 @@ void LogWindow::Show() {
   presenter_.Invalidate();
   window_->VysledkyHry(presenter_.Shown(*session_, encoding_));
   UpdateActions();
+  season_->GameShown(session_->CurrentGame());
   emit gameShown(session_->CurrentGame());
 }
 
@@ -296,18 +320,19 @@ void LogWindow::GoToGame(int64_t game) {
 
 void LogWindow::SetEncoding(NameEncoding encoding) {
   encoding_ = encoding;
+  if (season_) season_->SetDecode(Decode(encoding));
   UpdateActions();
   if (ShowsGames()) Show();
 }
 
-void LogWindow::OpenOrAsk(const QString& path) {
-  if (!window_ || analysing() || path.isEmpty()) return;
+void LogWindow::OpenOrAsk(const QStringList& paths) {
+  if (!window_ || analysing() || paths.isEmpty()) return;
   if (CanOpen()) {
-    OpenLog(path);
+    OpenLogs(paths);
     return;
   }
-  if (!AskOpenInstead(window_, path) || !window_ || analysing()) return;
-  emit restartRequested(path);
+  if (!AskOpenInstead(window_, paths.join(QStringLiteral(", "))) || !window_ || analysing()) return;
+  emit restartRequested(paths);
 }
 
 void LogWindow::UpdateActions() { commands_->Update(settings_.follow(), encoding_); }
@@ -320,9 +345,9 @@ QMimeData* LogWindow::GameMimeData() {
 QMenu* LogWindow::CreateContextMenu(QWidget* parent) {
   UpdateActions();
   return commands_->actions().CreateMenu(parent, settings_.recentLogs(), window_ && !analysing(),
-                                         [this](const QString& path) {
+                                         [this](const QStringList& paths) {
                                            // After the menu has handled its click.
-                                           QTimer::singleShot(0, this, [this, path] { OpenOrAsk(path); });
+                                           QTimer::singleShot(0, this, [this, paths] { OpenOrAsk(paths); });
                                          });
 }
 
@@ -333,4 +358,14 @@ void LogWindow::ShowMenu(const QPoint& globalPos) {
   if (menu_) menu_->deleteLater();
   menu_ = CreateContextMenu(window_);
   menu_->popup(globalPos);
+}
+
+void LogWindow::ShowPlayer(int64_t game, int slot) {
+  if (!ShowsGames()) return;
+  // Drawn now, not queued: the name box is focused once it holds the name.
+  if (session_->SetCurrentGame(game) || showPending_) Show();
+  if (!window_ || slot < 1 || slot > kTableRows || window_->txtJmeno(slot)->isHidden()) return;
+  window_->activateWindow();
+  window_->txtJmeno(slot)->setFocus(Qt::OtherFocusReason);
+  window_->txtJmeno(slot)->selectAll();
 }

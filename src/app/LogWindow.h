@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "GamePresenter.h"
 #include "NameEncoding.h"
+#include "SeasonWindows.h"
 #include "WindowCommands.h"
 
 namespace fragtally {
@@ -54,7 +56,9 @@ class LogWindow : public QObject, public CommandTarget {
   void cmdHraPred_Click();
   void cmdHraDalsi_Click();
   void cmdRestart_Click() override;
-  void OpenLog(const QString& path);
+  // Opens the logs as one season, in this order.
+  void OpenLogs(const QStringList& paths);
+  void OpenLog(const QString& path) { OpenLogs(QStringList{path}); }
 
   bool CanOpen() const override;
   bool ShowsGames() const override;
@@ -63,6 +67,22 @@ class LogWindow : public QObject, public CommandTarget {
   void GoToGame(int64_t game) override;    // clamped to 1..GameCount
   void SetEncoding(NameEncoding encoding);
   void UpdateFollowing();
+
+  void ShowGamesList() override {
+    if (ShowsGames()) season_->ShowGames();
+  }
+  void ShowPlayers() override {
+    if (ShowsGames()) season_->ShowPlayers();
+  }
+  void FindPlayer() override {
+    if (ShowsGames()) season_->Find();
+  }
+  void FindPlayerAgain(int direction) override {
+    if (ShowsGames()) season_->FindAgain(direction);
+  }
+  bool CanFindAgain() const override { return season_ && season_->CanFindAgain(); }
+  // The games list, the players window and finding a player; null before Start.
+  SeasonWindows* season() const { return season_; }
 
   QMenu* CreateContextMenu(QWidget* parent);
   QMimeData* GameMimeData() override;
@@ -73,7 +93,7 @@ class LogWindow : public QObject, public CommandTarget {
  signals:
   void gameShown(int64_t game);
   // Start over with a fresh window, and then open thenOpen unless empty.
-  void restartRequested(const QString& thenOpen);
+  void restartRequested(const QStringList& thenOpen);
   // Start over with a fresh window, then tell the user why over it: a read
   // that gave nothing to show must not leave its progress behind the news.
   void restartRequestedToTell(const std::function<void(QWidget*)>& tell);
@@ -83,7 +103,7 @@ class LogWindow : public QObject, public CommandTarget {
 
  private:
   void UpdateActions();
-  void OpenOrAsk(const QString& path);
+  void OpenOrAsk(const QStringList& paths);
   void FirstReadDone();
   void ShowReadProblem();
   void Grown(int64_t gamesBefore);
@@ -92,6 +112,7 @@ class LogWindow : public QObject, public CommandTarget {
   void TallyCurrentGame();
   void TellUntallied(int64_t game);
   void ShowMenu(const QPoint& globalPos);
+  void ShowPlayer(int64_t game, int slot);
 
   Settings& settings_;
   NameEncoding encoding_;
@@ -99,6 +120,7 @@ class LogWindow : public QObject, public CommandTarget {
   // The session owns the reading and everything deferred for it.
   QPointer<Session> session_;
   QPointer<LogReading> reading_;
+  QPointer<SeasonWindows> season_;
   WindowCommands* commands_;
   GamePresenter presenter_;
   QPointer<QMenu> menu_;

@@ -18,35 +18,60 @@ Session::~Session() {
   qDeleteAll(deferred);
 }
 
-bool Session::Open(const QString& path, bool follow, QStringList levelshotFolders, QString& reason) {
-  if (log_) return false;
-  const std::string file = FileNameToBytes(path).toStdString();
+bool Session::Open(const QStringList& paths, bool follow, QStringList levelshotFolders, QString& reason,
+                   QString& path) {
+  if (log_ || paths.isEmpty()) return false;
+  std::vector<std::string> files;
+  for (const QString& p : paths) files.push_back(FileNameToBytes(p).toStdString());
   auto log = std::make_unique<fragtally::LogSession>(
       fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late, .follow = follow});
-  if (const fragtally::Expected<void> opened = log->Open({file}); !opened) {
+  if (const fragtally::Expected<void> opened = log->Open(files); !opened) {
     // The core says "cannot read 'PATH': REASON"; the window names the path
     // on a line of its own.
     std::string why = opened.error();
-    const std::string prefix = "cannot read '" + file + "': ";
-    if (why.starts_with(prefix)) why.erase(0, prefix.size());
+    path = paths.first();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+      const std::string prefix = "cannot read '" + files[static_cast<size_t>(i)] + "': ";
+      if (!why.starts_with(prefix)) continue;
+      why.erase(0, prefix.size());
+      path = paths[i];
+      break;
+    }
     reason = QString::fromLocal8Bit(why.c_str());
     return false;
   }
-  // The first read takes the log as it is: a file that shrinks meanwhile
-  // has changed, a gzip stream cut short is damaged. The file is followed
-  // from its end on (see LogReading), as the session still is.
-  log->FileForTesting(0).SetFollowing(false);
+  // The first read takes the logs as they are: a file that shrinks
+  // meanwhile has changed, a gzip stream cut short is damaged. The last
+  // file is followed from its end on (see LogReading), as the session still is.
+  log->FileForTesting(log->LogCount() - 1).SetFollowing(false);
   log_ = std::move(log);
-  logPath_ = path.toStdString();
-  logFileName_ = QFileInfo(path).fileName();
-  logSize_ = QFileInfo(path).size();
+  logPaths_ = paths;
+  logPath_ = paths.last().toStdString();
+  logSize_ = 0;
+  for (const QString& p : paths) {
+    logFileNames_.append(QFileInfo(p).fileName());
+    logSize_ += QFileInfo(p).size();
+  }
   levelshotFolders_ = std::move(levelshotFolders);
   return true;
 }
 
-const fragtally::GameTables& Session::tables() const {
+fragtally::GameLocation Session::Locate(int64_t g) const {
   static const fragtally::GameTables kNoLog;
-  return log_ ? log_->Tables(0) : kNoLog;
+  if (!log_) return {&kNoLog, g, 0, {}};
+  return log_->Locate(g);
+}
+
+const fragtally::Game& Session::GameAt(int64_t g) const {
+  const fragtally::GameLocation at = Locate(g);
+  return at.tables->game(at.game);
+}
+
+const QString& Session::LogFileNameOf(int64_t g) const { return LogFileNameAt(Locate(g).log); }
+
+const QString& Session::LogFileNameAt(size_t log) const {
+  static const QString kNone;
+  return static_cast<qsizetype>(log) < logFileNames_.size() ? logFileNames_[static_cast<qsizetype>(log)] : kNone;
 }
 
 bool Session::SetCurrentGame(int64_t g) {
@@ -59,9 +84,8 @@ bool Session::SetCurrentGame(int64_t g) {
 
 int64_t Session::GameWithPlayers(int direction) const {
   const int step = direction > 0 ? 1 : -1;
-  const fragtally::GameTables& games = tables();
   for (int64_t g = current_ + step; g >= 1 && g <= GameCount(); g += step) {
-    if (games.game(g).PlayerCount() > 0) return g;
+    if (GameAt(g).PlayerCount() > 0) return g;
   }
   return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The one log a main window shows: the core's session over it (reading,
-// following, late tallies), where the user is in its games, and the state
-// that used to live beside the tables. A restart drops the session with its
+// The log (or the season of several logs) a main window shows: the core's
+// session over it (reading, following the last log, late tallies), where the
+// user is in its games, and the state that used to live beside the tables.
+// Games are numbered on across the logs of a season, 1..GameCount(). A restart drops the session with its
 // window and starts a fresh one; work deferred for a session (its reading
 // steps, messages) takes it as its context object, so it goes with it.
 //
@@ -30,13 +31,18 @@ class Session : public QObject {
   Session(std::string appPath, std::string versionText, QObject* parent = nullptr);
   ~Session() override;
 
-  // Opens the log at path for a window (kills tallied late, following as
-  // given); nothing is read yet. False with the reason when it cannot be.
-  bool Open(const QString& path, bool follow, QStringList levelshotFolders, QString& reason);
+  // Opens the logs at paths, one season in this order, for a window (kills
+  // tallied late, the last log followed as given); nothing is read yet.
+  // False with the reason when one cannot be, path naming which.
+  bool Open(const QStringList& paths, bool follow, QStringList levelshotFolders, QString& reason, QString& path);
   // Null until a log was opened.
   fragtally::LogSession* log() const { return log_.get(); }
 
-  const fragtally::GameTables& tables() const;
+  // Where game g is: its log's tables and its number there.
+  fragtally::GameLocation Locate(int64_t g) const;
+  // The tables of the current game's log.
+  const fragtally::GameTables& tables() const { return *Locate(current_).tables; }
+  const fragtally::Game& GameAt(int64_t g) const;
   int64_t GameCount() const { return log_ ? log_->GameCount() : 0; }
 
   // The game shown, 1..GameCount once a log has been read; 0 before.
@@ -62,15 +68,19 @@ class Session : public QObject {
   // How much of the log the first read read, so far or in all.
   int64_t BytesRead() const;
 
-  // The log as it was chosen; empty until then.
+  // The last log as it was chosen (the one followed); empty until then.
   const std::string& LogPath() const { return logPath_; }
+  // Every log, in season order.
+  const QStringList& LogPaths() const { return logPaths_; }
   // The program's folder, without a trailing separator.
   const std::string& AppPath() const { return appPath_; }
   // "0.84" for version 0.8.0.4: major "." minor and the revision run together.
   const std::string& VersionText() const { return versionText_; }
-  // The log's file name when it was opened: renaming the file later does
-  // not change what the window calls it.
-  const QString& logFileName() const { return logFileName_; }
+  // The file name of the current game's log when it was opened: renaming
+  // the file later does not change what the window calls it.
+  const QString& logFileName() const { return LogFileNameOf(current_); }
+  const QString& LogFileNameOf(int64_t g) const;
+  const QString& LogFileNameAt(size_t log) const;
   // The levelshots folders found when the log was opened, looked in in
   // this order.
   const QStringList& levelshotFolders() const { return levelshotFolders_; }
@@ -82,7 +92,8 @@ class Session : public QObject {
   std::string logPath_;
   std::string appPath_;
   std::string versionText_;
-  QString logFileName_;
+  QStringList logPaths_;
+  QStringList logFileNames_;
   QStringList levelshotFolders_;
   bool toldUntallied_ = false;
 };

@@ -25,20 +25,29 @@ void Settings::setEncoding(NameEncoding encoding) {
   settings_->setValue(kEncoding, QString::fromLatin1(Info(encoding).name));
 }
 
-QStringList Settings::recentLogs() const {
-  QStringList logs = settings_->value(kRecent).toStringList();
-  logs.removeAll(QString());
-  logs.removeDuplicates();
-  while (logs.size() > kRecentLogs) logs.removeLast();
+QList<QStringList> Settings::recentLogs() const {
+  // Each entry a list of paths; a plain path (as earlier versions saved
+  // every entry) is a list of one.
+  QList<QStringList> logs;
+  for (const QVariant& entry : settings_->value(kRecent).toList()) {
+    QStringList paths = entry.toStringList();
+    paths.removeAll(QString());
+    if (paths.isEmpty() || logs.contains(paths)) continue;
+    logs.append(paths);
+    if (logs.size() == kRecentLogs) break;
+  }
   return logs;
 }
 
-void Settings::addRecentLog(const QString& path) {
-  QStringList logs = recentLogs();
-  logs.removeAll(path);
-  logs.prepend(path);
+void Settings::addRecentLog(const QStringList& paths) {
+  QList<QStringList> logs = recentLogs();
+  logs.removeAll(paths);
+  logs.prepend(paths);
   while (logs.size() > kRecentLogs) logs.removeLast();
-  settings_->setValue(kRecent, logs);
+  QVariantList entries;
+  // One log is saved as a plain path, which earlier versions read too.
+  for (const QStringList& entry : logs) entries.append(entry.size() == 1 ? QVariant(entry.first()) : QVariant(entry));
+  settings_->setValue(kRecent, entries);
 }
 
 QString Settings::lastFolder() const { return settings_->value(kLastFolder).toString(); }
@@ -48,3 +57,19 @@ void Settings::setLastFolder(const QString& folder) { settings_->setValue(kLastF
 bool Settings::follow() const { return settings_->value(kFollow, true).toBool(); }
 
 void Settings::setFollow(bool follow) { settings_->setValue(kFollow, follow); }
+
+QByteArray Settings::windowGeometry(const QString& window) const {
+  return settings_->value(window + QStringLiteral("/geometry")).toByteArray();
+}
+
+void Settings::setWindowGeometry(const QString& window, const QByteArray& geometry) {
+  settings_->setValue(window + QStringLiteral("/geometry"), geometry);
+}
+
+QByteArray Settings::columns(const QString& window) const {
+  return settings_->value(window + QStringLiteral("/columns")).toByteArray();
+}
+
+void Settings::setColumns(const QString& window, const QByteArray& state) {
+  settings_->setValue(window + QStringLiteral("/columns"), state);
+}

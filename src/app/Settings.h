@@ -2,7 +2,8 @@
 
 // What the window keeps between runs, in QSettings (on Linux
 // ~/.config/fragtally/fragtally.conf): the name encoding, the recent logs,
-// the folder of the last log opened and whether a log is followed.
+// the folder of the last log opened, whether a log is followed, and where
+// the season's windows were.
 
 #include <QSettings>
 #include <QString>
@@ -23,9 +24,10 @@ class Settings {
   NameEncoding encoding() const;
   void setEncoding(NameEncoding encoding);
 
-  // Newest first, at most kRecentLogs, no path twice.
-  QStringList recentLogs() const;
-  void addRecentLog(const QString& path);
+  // Newest first, at most kRecentLogs, no entry twice. An entry is the
+  // logs opened together: one log, or a season's logs in season order.
+  QList<QStringList> recentLogs() const;
+  void addRecentLog(const QStringList& paths);
 
   // Empty until a log has been opened.
   QString lastFolder() const;
@@ -33,6 +35,13 @@ class Settings {
 
   bool follow() const;
   void setFollow(bool follow);
+
+  // A window's size and place and its table's columns, under its name:
+  // what QWidget::saveGeometry and QHeaderView::saveState give.
+  QByteArray windowGeometry(const QString& window) const;
+  void setWindowGeometry(const QString& window, const QByteArray& geometry);
+  QByteArray columns(const QString& window) const;
+  void setColumns(const QString& window, const QByteArray& state);
 
  private:
   std::unique_ptr<QSettings> settings_;

@@ -1,6 +1,7 @@
 #include "WindowActions.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 
@@ -27,6 +28,11 @@ const std::array<ActionText, WindowActions::kCount>& Texts() {
       {Id::NextWithPlayers, "Next game with players", {QKeySequence(Qt::CTRL | Qt::Key_Right)}},
       {Id::PreviousWithPlayers, "Previous game with players", {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
       {Id::GoTo, "Go to game…", {QKeySequence(Qt::CTRL | Qt::Key_G)}},
+      {Id::Find, "Find a player…", {QKeySequence(Qt::CTRL | Qt::Key_F)}},
+      {Id::FindNext, "Next game with the player", {QKeySequence(Qt::Key_F3)}},
+      {Id::FindPrevious, "Previous game with the player", {QKeySequence(Qt::SHIFT | Qt::Key_F3)}},
+      {Id::GamesList, "Games list", {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {Id::Players, "Players", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
       {Id::CopyGame, "Copy the game", {QKeySequence(Qt::CTRL | Qt::Key_C)}},
       {Id::CopyPicture, "Copy a picture of the window", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
       {Id::Stop, "Stop the analysis", {QKeySequence(Qt::Key_Escape)}},
@@ -45,6 +51,15 @@ QString KeysText(const QList<QKeySequence>& keys) {
     texts.append(key.toString(QKeySequence::NativeText));
   }
   return texts.join(QStringLiteral(", "));
+}
+
+// A recent log's menu entry: its path; a season's first and last log and
+// how many logs it has.
+QString RecentText(const QStringList& paths) {
+  if (paths.size() == 1) return QDir::toNativeSeparators(paths.first());
+  return QStringLiteral("%1 … %2 (%3 logs)")
+      .arg(QDir::toNativeSeparators(paths.first()), QFileInfo(paths.last()).fileName())
+      .arg(paths.size());
 }
 
 }  // namespace
@@ -73,6 +88,10 @@ void WindowActions::AddTo(QWidget* window) const {
   for (QAction* action : actions_) window->addAction(action);
 }
 
+void WindowActions::AddTo(QWidget* window, std::initializer_list<Id> ids) const {
+  for (Id id : ids) window->addAction(action(id));
+}
+
 void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, NameEncoding encoding) {
   for (int i = 0; i < kCount; ++i) actions_[static_cast<size_t>(i)]->setEnabled(acts(static_cast<Id>(i)));
   {
@@ -86,16 +105,16 @@ void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, 
   }
 }
 
-QMenu* WindowActions::CreateMenu(QWidget* parent, const QStringList& recentLogs, bool openRecent,
-                                 const std::function<void(const QString&)>& open) const {
+QMenu* WindowActions::CreateMenu(QWidget* parent, const QList<QStringList>& recentLogs, bool openRecent,
+                                 const std::function<void(const QStringList&)>& open) const {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("contextMenu"));
   menu->addAction(action(Id::Open));
   QMenu* recent = menu->addMenu(QStringLiteral("Recent logs"));
-  for (const QString& path : recentLogs) {
-    QAction* entry = recent->addAction(QDir::toNativeSeparators(path));
+  for (const QStringList& paths : recentLogs) {
+    QAction* entry = recent->addAction(RecentText(paths));
     entry->setEnabled(openRecent);
-    connect(entry, &QAction::triggered, menu, [open, path] { open(path); });
+    connect(entry, &QAction::triggered, menu, [open, paths] { open(paths); });
   }
   recent->setEnabled(!recentLogs.isEmpty());
   menu->addSeparator();
@@ -103,6 +122,8 @@ QMenu* WindowActions::CreateMenu(QWidget* parent, const QStringList& recentLogs,
                 Id::PreviousWithPlayers, Id::GoTo}) {
     menu->addAction(action(id));
   }
+  menu->addSeparator();
+  for (Id id : {Id::Find, Id::FindNext, Id::FindPrevious, Id::GamesList, Id::Players}) menu->addAction(action(id));
   menu->addSeparator();
   menu->addAction(action(Id::CopyGame));
   menu->addAction(action(Id::CopyPicture));

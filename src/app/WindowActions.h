@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 #include "NameEncoding.h"
 
@@ -38,6 +39,11 @@ class WindowActions : public QObject {
     NextWithPlayers,
     PreviousWithPlayers,
     GoTo,
+    Find,
+    FindNext,
+    FindPrevious,
+    GamesList,
+    Players,
     CopyGame,
     CopyPicture,
     Stop,
@@ -59,6 +65,9 @@ class WindowActions : public QObject {
   // the focus, unless that control uses the key itself (a text box with the
   // cursor in it keeps the arrows, Home, End and Backspace).
   void AddTo(QWidget* window) const;
+  // Only these actions' keys, for a window of the season that uses the
+  // others' keys itself (Return, the arrows in a list).
+  void AddTo(QWidget* window, std::initializer_list<Id> ids) const;
 
   // The one place the actions' state is set: enabled as acts says, the
   // follow and encoding checks as given.
@@ -66,8 +75,8 @@ class WindowActions : public QObject {
 
   // The context menu: the actions, with the recent logs in a submenu whose
   // entries call open (recent logs are enabled only as openRecent says).
-  QMenu* CreateMenu(QWidget* parent, const QStringList& recentLogs, bool openRecent,
-                    const std::function<void(const QString&)>& open) const;
+  QMenu* CreateMenu(QWidget* parent, const QList<QStringList>& recentLogs, bool openRecent,
+                    const std::function<void(const QStringList&)>& open) const;
   // The key list: one row per action, keys then text, as an HTML table.
   QString KeysTable() const;
 

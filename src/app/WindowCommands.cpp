@@ -39,7 +39,13 @@ bool WindowCommands::Acts(WindowActions::Id id) const {
       return shows && target_.session().GameWithPlayers(-1) != 0;
     case Id::GoTo:
     case Id::CopyGame:
+    case Id::Find:
+    case Id::GamesList:
+    case Id::Players:
       return shows;
+    case Id::FindNext:
+    case Id::FindPrevious:
+      return shows && target_.CanFindAgain();
     case Id::CopyPicture:
     case Id::Quit:
       return target_.commandWindow() != nullptr;
@@ -92,6 +98,21 @@ void WindowCommands::Run(WindowActions::Id id) {
           chosen && target_.ShowsGames()) {
         target_.GoToGame(*chosen);
       }
+      break;
+    case Id::Find:
+      target_.FindPlayer();
+      break;
+    case Id::FindNext:
+      target_.FindPlayerAgain(1);
+      break;
+    case Id::FindPrevious:
+      target_.FindPlayerAgain(-1);
+      break;
+    case Id::GamesList:
+      target_.ShowGamesList();
+      break;
+    case Id::Players:
+      target_.ShowPlayers();
       break;
     case Id::CopyGame:
       QApplication::clipboard()->setMimeData(target_.GameMimeData());

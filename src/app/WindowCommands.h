@@ -32,6 +32,12 @@ class CommandTarget {
   virtual void GoToGame(int64_t game) = 0;
   virtual void cmdRestart_Click() = 0;
   virtual QMimeData* GameMimeData() = 0;
+  // The season's windows and the search for a player.
+  virtual void ShowGamesList() = 0;
+  virtual void ShowPlayers() = 0;
+  virtual void FindPlayer() = 0;
+  virtual void FindPlayerAgain(int direction) = 0;
+  virtual bool CanFindAgain() const = 0;
 
  protected:
   ~CommandTarget() = default;

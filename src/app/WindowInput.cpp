@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -16,12 +17,17 @@ namespace {
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int kWheelNotch = 120;
 
-// The one file a drag carries, or an empty text.
-QString DroppedFile(const QMimeData* mime) {
+// The files a drag carries, or none when anything else is among them (a
+// folder, a web address): a drag is taken whole or not at all.
+QStringList DroppedFiles(const QMimeData* mime) {
   if (!mime || !mime->hasUrls()) return {};
-  const QList<QUrl> urls = mime->urls();
-  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
-  return LocalFileFromUrl(urls.first());
+  QStringList files;
+  for (const QUrl& url : mime->urls()) {
+    const QString path = url.isLocalFile() ? LocalFileFromUrl(url) : QString();
+    if (path.isEmpty() || QFileInfo(path).isDir()) return {};
+    files.append(path);
+  }
+  return files;
 }
 
 }  // namespace
@@ -66,7 +72,7 @@ bool WindowInput::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (drops_() && !DroppedFile(drag->mimeData()).isEmpty()) {
+      if (drops_() && !DroppedFiles(drag->mimeData()).isEmpty()) {
         drag->acceptProposedAction();
       } else {
         drag->ignore();
@@ -84,13 +90,13 @@ bool WindowInput::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      const QString path = DroppedFile(drop->mimeData());
-      if (!drops_() || path.isEmpty()) {
+      const QStringList paths = DroppedFiles(drop->mimeData());
+      if (!drops_() || paths.isEmpty()) {
         drop->ignore();
         return true;
       }
       drop->acceptProposedAction();
-      QTimer::singleShot(0, this, [this, path] { emit fileDropped(path); });
+      QTimer::singleShot(0, this, [this, paths] { emit filesDropped(paths); });
       return true;
     }
     default:

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,8 +27,8 @@ class WindowInput : public QObject {
   void wheelSteps(int games);
   void menuRequested(const QPoint& globalPos);
   // Once the drop has finished, so the file manager that started the drag
-  // is not kept waiting.
-  void fileDropped(const QString& path);
+  // is not kept waiting; several files in the order the drag listed them.
+  void filesDropped(const QStringList& paths);
   void closing();
 
  protected:

@@ -1,5 +1,6 @@
-// Fragtally: opens one server log at a time and shows its games.
-//   fragtally [--encoding NAME] [LOG]
+// Fragtally: opens server logs (one log, or a season of several) and shows
+// their games.
+//   fragtally [--encoding NAME] [LOG...]
 
 #include <QApplication>
 #include <QIcon>
@@ -65,9 +66,10 @@ int main(int argc, char** argv) {
   AppShell shell;
   if (command.encoding) shell.SetEncodingForThisRun(*command.encoding);
   shell.Start();
-  if (!command.logPath.isEmpty()) {
-    // Once the window is up, as if the log had been chosen in the dialog.
-    QTimer::singleShot(0, &shell, [&shell, path = command.logPath] { shell.OpenLog(path); });
+  if (!command.logPaths.isEmpty()) {
+    // Once the window is up, as if the logs had been chosen in the dialog,
+    // but in the order given.
+    QTimer::singleShot(0, &shell, [&shell, paths = command.logPaths] { shell.OpenLogs(paths); });
   }
   return QApplication::exec();
 }

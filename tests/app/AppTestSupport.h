@@ -59,6 +59,7 @@ class ShellFixture {
     if (!dir_.isValid()) return false;
     dialog_ = {};
     answer_.clear();
+    answers_.clear();
     SetOpenDialogForTesting([this](QWidget* owner, const QString& title, const QString& folder, const QString& filter) {
       ++dialog_.calls;
       dialog_.owner = owner;
@@ -66,7 +67,7 @@ class ShellFixture {
       dialog_.title = title;
       dialog_.folder = folder;
       dialog_.filter = filter;
-      return answer_;
+      return answers_.isEmpty() && !answer_.isEmpty() ? QStringList{answer_} : answers_;
     });
     QFile::remove(dir_.filePath("settings.conf"));
     settings_ = std::make_unique<Settings>(dir_.filePath("settings.conf"));
@@ -118,6 +119,7 @@ class ShellFixture {
   std::unique_ptr<AppShell> shell_;
   DialogCall dialog_;
   QString answer_;
+  QStringList answers_;  // several files chosen at once; answer_ is one
 };
 
 // Handles the next visible top-level widget of type T (a message box, an

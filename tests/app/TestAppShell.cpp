@@ -189,7 +189,7 @@ void TestAppShell::realDialogSettings() {
   QCOMPARE(title, QString("Open LOG file"));
   QCOMPARE(folder, QCoreApplication::applicationDirPath());
   QCOMPARE(filters, QStringList({"Server logs (*.log *.log.gz *.gz)", "All files (*)"}));
-  QCOMPARE(mode, QFileDialog::ExistingFile);
+  QCOMPARE(mode, QFileDialog::ExistingFiles);  // several files are a season
   QCOMPARE(accept, QFileDialog::AcceptOpen);
   QVERIFY(ownerHidden);
   QVERIFY(owner.isNull());  // the owner window is gone after the dialog

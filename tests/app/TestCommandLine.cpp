@@ -65,8 +65,15 @@ void TestCommandLine::parse_data() {
   QTest::newRow("encoding twice") << QStringList{"--encoding", "UTF-8", "--encoding", "CP1251"} << A::UsageError << none
                                   << ""
                                   << "once" << false;
-  QTest::newRow("two logs") << QStringList{"a.log", "b.log"} << A::UsageError << none << ""
-                            << "only one log" << false;
+  // Several logs are one season, in the order given (the command line is
+  // not sorted: the user said the order).
+  QTest::newRow("two logs") << QStringList{"b.log", "a.log"} << A::Run << none << "b.log|a.log"
+                            << "" << false;
+  QTest::newRow("a rotated set as given") << QStringList{"g.log", "--encoding", "UTF-8", "g.log.1", "g.log.2.gz"}
+                                          << A::Run << int(NameEncoding::Utf8) << "g.log|g.log.1|g.log.2.gz"
+                                          << "" << false;
+  QTest::newRow("an empty name among logs") << QStringList{"a.log", ""} << A::UsageError << none << ""
+                                            << "empty" << false;
   QTest::newRow("empty log name") << QStringList{""} << A::UsageError << none << ""
                                   << "empty" << false;
   QTest::newRow("a toolkit option") << QStringList{"-style", "fusion", "x.log"} << A::UsageError << none << ""
@@ -87,7 +94,7 @@ void TestCommandLine::parse() {
   QCOMPARE(command.action, action);
   if (action == CommandLine::Action::Run) {
     QCOMPARE(command.encoding ? int(*command.encoding) : -1, encoding);
-    QCOMPARE(command.logPath, log);
+    QCOMPARE(command.logPaths.join(QLatin1Char('|')), log);
   }
   QVERIFY2(command.error.contains(error), qPrintable(command.error));
   QCOMPARE(command.toolkitOptions, toolkit);

@@ -378,7 +378,7 @@ void TestWindowCommands::menuEntriesOpenALog() {
   // Clicked as the user clicks them: the menu handles the click, and the
   // log opened from it is read while the menu goes away.
   QFETCH(QString, entry);
-  settings_->addRecentLog(bigLog_);
+  settings_->addRecentLog(QStringList{bigLog_});
   answer_ = bigLog_;
   frmMain* w = shell_->window();
   const QPoint at(400, 300);
@@ -443,7 +443,9 @@ void TestWindowCommands::recentLogsKeepTheLastEight() {
   Open(opened.at(3));  // opened again: first in the list, not twice
   opened.move(3, 0);
   shell_->cmdRestart_Click();
-  QCOMPARE(settings_->recentLogs(), opened.mid(0, 8));
+  QList<QStringList> entries;
+  for (const QString& path : opened.mid(0, 8)) entries.append(QStringList{path});
+  QCOMPARE(settings_->recentLogs(), entries);
 
   std::unique_ptr<QMenu> menu(shell_->CreateContextMenu(shell_->window()));
   QMenu* recent = ActionNamed(menu.get(), QStringLiteral("Recent logs"))->menu();

@@ -1,0 +1,153 @@
+#include "GamesWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "Settings.h"
+
+namespace {
+
+const QString kSettingsName = QStringLiteral("gamesList");
+
+// Return on a row shows its game; the view's own activation depends on the
+// platform's style, Return on this list must not.
+class GamesView : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+  std::function<void(const QModelIndex&)> onReturn;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+      onReturn(currentIndex());
+      return;
+    }
+    QTreeView::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), settings_(settings) {
+  setObjectName(kSettingsName);
+  setWindowTitle(QStringLiteral("Games - Fragtally"));
+  setAccessibleName(QStringLiteral("Games"));
+  model_ = new GamesModel(session, std::move(decode), this);
+  filter_ = new GamesFilter(this);
+  filter_->setSourceModel(model_);
+
+  filterBox_ = new QLineEdit(this);
+  filterBox_->setObjectName(QStringLiteral("filter"));
+  filterBox_->setPlaceholderText(QStringLiteral("Player or map"));
+  filterBox_->setClearButtonEnabled(true);
+  filterBox_->setAccessibleName(QStringLiteral("Filter by player or map"));
+  auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
+  filterLabel->setBuddy(filterBox_);
+  hideEmpty_ = new QCheckBox(QStringLiteral("&Hide games without players"), this);
+  hideEmpty_->setChecked(true);
+
+  auto* view = new GamesView(this);
+  view->onReturn = [this](const QModelIndex& index) { ChooseRow(index); };
+  view_ = view;
+  view_->setObjectName(QStringLiteral("games"));
+  view_->setAccessibleName(QStringLiteral("Games"));
+  view_->setModel(filter_);
+  view_->setRootIsDecorated(false);
+  view_->setUniformRowHeights(true);
+  view_->setAllColumnsShowFocus(true);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setSortingEnabled(true);
+  view_->sortByColumn(GamesModel::Number, Qt::AscendingOrder);
+  view_->header()->setSectionsMovable(true);
+  view_->header()->setStretchLastSection(true);
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("count"));
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(filterLabel);
+  top->addWidget(filterBox_, 1);
+  top->addWidget(hideEmpty_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(view_, 1);
+  layout->addWidget(count_);
+
+  connect(filterBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    filter_->SetText(text);
+    UpdateCount();
+  });
+  connect(hideEmpty_, &QCheckBox::toggled, this, [this](bool hide) {
+    filter_->SetHideEmpty(hide);
+    UpdateCount();
+  });
+  connect(view_, &QAbstractItemView::doubleClicked, this, &GamesWindow::ChooseRow);
+  connect(filter_, &QAbstractItemModel::rowsInserted, this, &GamesWindow::UpdateCount);
+  connect(filter_, &QAbstractItemModel::modelReset, this, &GamesWindow::UpdateCount);
+  // Down the list with the arrows, Return shows the game.
+  setFocusProxy(view_);
+
+  resize(760, 480);
+  restoreGeometry(settings_.windowGeometry(kSettingsName));
+  if (const QByteArray columns = settings_.columns(kSettingsName); !columns.isEmpty()) {
+    view_->header()->restoreState(columns);
+  } else {
+    view_->header()->resizeSection(GamesModel::Number, 60);
+    view_->header()->resizeSection(GamesModel::Log, 110);
+    view_->header()->resizeSection(GamesModel::Start, 140);
+  }
+  UpdateCount();
+}
+
+GamesWindow::~GamesWindow() { SaveState(); }
+
+void GamesWindow::Update() {
+  model_->Update();
+  UpdateCount();
+  if (selected_ != 0) SelectGame(selected_);
+}
+
+void GamesWindow::SetDecode(GamesModel::Decode decode) {
+  model_->Reset(std::move(decode));
+  if (selected_ != 0) SelectGame(selected_);
+}
+
+void GamesWindow::SelectGame(int64_t g) {
+  selected_ = g;
+  const QModelIndex at = filter_->mapFromSource(model_->index(model_->RowOf(g), 0));
+  if (!at.isValid()) {
+    view_->selectionModel()->clearSelection();
+    return;
+  }
+  view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view_->scrollTo(at);
+}
+
+void GamesWindow::SetFilterText(const QString& text) { filterBox_->setText(text); }
+
+void GamesWindow::ChooseRow(const QModelIndex& index) {
+  if (!index.isValid()) return;
+  emit gameChosen(index.data(GamesModel::GameRole).toLongLong());
+}
+
+void GamesWindow::UpdateCount() {
+  count_->setText(QStringLiteral("%1 of %2 games").arg(filter_->rowCount()).arg(model_->rowCount()));
+}
+
+void GamesWindow::closeEvent(QCloseEvent* event) {
+  SaveState();
+  QWidget::closeEvent(event);
+}
+
+void GamesWindow::SaveState() {
+  settings_.setWindowGeometry(kSettingsName, saveGeometry());
+  settings_.setColumns(kSettingsName, view_->header()->saveState());
+}

@@ -1,0 +1,101 @@
+#include "SeasonWindows.h"
+
+#include <QCompleter>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QToolTip>
+#include <QWidget>
+
+#include "GamesWindow.h"
+#include "Session.h"
+
+namespace {
+
+// Where a note shows: over the bottom band, by the game number.
+constexpr int kNoteX = 427;
+constexpr int kNoteY = 630;
+
+}  // namespace
+
+SeasonWindows::SeasonWindows(const Session& session, Settings& settings, QWidget* window, GamesModel::Decode decode,
+                             QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), window_(window), decode_(std::move(decode)) {}
+
+SeasonWindows::~SeasonWindows() { delete games_.data(); }
+
+GamesWindow* SeasonWindows::Games() {
+  if (!games_) {
+    games_ = new GamesWindow(session_, decode_, settings_);
+    connect(games_, &GamesWindow::gameChosen, this, &SeasonWindows::gameChosen);
+    if (shown_ != 0) games_->SelectGame(shown_);
+  }
+  return games_;
+}
+
+void SeasonWindows::ShowGames() {
+  GamesWindow* games = Games();
+  games->show();
+  games->raise();
+  games->activateWindow();
+}
+
+void SeasonWindows::ShowPlayers() {}
+
+void SeasonWindows::Find() {
+  if (!window_) return;
+  QInputDialog dialog(window_);
+  dialog.setWindowTitle(QStringLiteral("Find a player"));
+  dialog.setLabelText(QStringLiteral("Player's name:"));
+  dialog.setTextValue(name_);
+  if (auto* box = dialog.findChild<QLineEdit*>()) {
+    auto* completer = new QCompleter(PlayerFinder::Names(session_, decode_), &dialog);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    box->setCompleter(completer);
+    box->setAccessibleName(QStringLiteral("Player's name"));
+  }
+  // The window may go while the question is open (a restart).
+  const QPointer<SeasonWindows> self(this);
+  if (dialog.exec() != QDialog::Accepted || !self || !window_) return;
+  if (PlayerFinder::Key(dialog.textValue()).isEmpty()) return;
+  name_ = dialog.textValue().trimmed();
+  FindAgain(1);
+}
+
+void SeasonWindows::FindAgain(int direction) {
+  if (name_.isEmpty()) return;
+  const FoundPlayer found = PlayerFinder::Find(session_, decode_, name_, session_.CurrentGame(), direction);
+  if (found.game == 0) {
+    Note(QStringLiteral("Not found: %1").arg(name_));
+    return;
+  }
+  if (found.wrapped) {
+    Note(direction > 0 ? QStringLiteral("Passed the last game; went on from the first")
+                       : QStringLiteral("Passed the first game; went on from the last"));
+  } else {
+    lastNote_.clear();
+  }
+  emit playerFound(found.game, found.slot);
+}
+
+void SeasonWindows::Note(const QString& text) {
+  lastNote_ = text;
+  if (!window_) return;
+  // A short note by the game number, gone after a few seconds: the design
+  // has no status line, and a dialog would need a key to go away.
+  QToolTip::showText(window_->mapToGlobal(QPoint(kNoteX, kNoteY)), text, window_, {}, 4000);
+}
+
+void SeasonWindows::GameShown(int64_t g) {
+  shown_ = g;
+  if (games_) games_->SelectGame(g);
+}
+
+void SeasonWindows::Grown() {
+  if (games_) games_->Update();
+}
+
+void SeasonWindows::SetDecode(GamesModel::Decode decode) {
+  decode_ = std::move(decode);
+  if (games_) games_->SetDecode(decode_);
+}

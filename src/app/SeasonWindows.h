@@ -1,0 +1,71 @@
+#pragma once
+
+// The windows and the search a main window offers around the games it
+// shows: the games list, the players window and finding a player. Owned by
+// the window that shows the games (LogWindow), which tells it what it shows
+// (GameShown, Grown) and is asked through signals to show a game; nothing
+// here calls back into it.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+#include "GamesModel.h"
+#include "GamesWindow.h"
+#include "PlayerFinder.h"
+
+class QWidget;
+class Session;
+class Settings;
+class WindowActions;
+
+class SeasonWindows : public QObject {
+  Q_OBJECT
+
+ public:
+  // window: the main window, over which questions and notes show.
+  SeasonWindows(const Session& session, Settings& settings, QWidget* window, GamesModel::Decode decode,
+                QObject* parent = nullptr);
+  ~SeasonWindows() override;
+
+  // Ctrl+L and Ctrl+P: opens the window, or brings it to the front.
+  void ShowGames();
+  void ShowPlayers();
+  // Ctrl+F: asks for a name and shows the next game with that player.
+  void Find();
+  // F3, Shift+F3: the next or previous game with the player last found.
+  void FindAgain(int direction);
+  bool CanFindAgain() const { return !name_.isEmpty(); }
+
+  // The main window shows game g; the lists select it.
+  void GameShown(int64_t g);
+  // The season grew.
+  void Grown();
+  void SetDecode(GamesModel::Decode decode);
+
+  // The note last shown (a wrap, "Not found"), for the tests.
+  const QString& lastNote() const { return lastNote_; }
+  GamesWindow* games() const { return games_; }
+  QWidget* players() const { return players_; }
+
+ signals:
+  void gameChosen(int64_t game);
+  // Show game g with slot's name box focused, its text selected.
+  void playerFound(int64_t game, int slot);
+
+ private:
+  void Note(const QString& text);
+  GamesWindow* Games();
+
+  const Session& session_;
+  Settings& settings_;
+  QPointer<QWidget> window_;
+  GamesModel::Decode decode_;
+  QPointer<GamesWindow> games_;
+  QPointer<QWidget> players_;
+  QString name_;
+  int64_t shown_ = 0;
+  QString lastNote_;
+};
