@@ -63,11 +63,6 @@ std::string VersionText() {
       .toStdString();
 }
 
-// Log bytes as text for the season's windows, as the main window decodes them.
-GamesModel::Decode Decode(NameEncoding encoding) {
-  return [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
-}
-
 }  // namespace
 
 LogWindow::LogWindow(Settings& settings, NameEncoding encoding, QObject* parent)
@@ -121,7 +116,7 @@ void LogWindow::Start() {
     if (analysing()) emit dropRequested();
   });
   commands_->actions().AddTo(w);
-  season_ = new SeasonWindows(*session_, settings_, w, Decode(encoding_), this);
+  season_ = new SeasonWindows(*session_, settings_, w, encoding_, this);
   connect(season_, &SeasonWindows::gameChosen, this, &LogWindow::GoToGame);
   connect(season_, &SeasonWindows::playerFound, this, &LogWindow::ShowPlayer);
   Form_Load();
@@ -320,7 +315,7 @@ void LogWindow::GoToGame(int64_t game) {
 
 void LogWindow::SetEncoding(NameEncoding encoding) {
   encoding_ = encoding;
-  if (season_) season_->SetDecode(Decode(encoding));
+  if (season_) season_->SetEncoding(encoding);
   UpdateActions();
   if (ShowsGames()) Show();
 }

@@ -6,8 +6,13 @@
 #include <QToolTip>
 #include <QWidget>
 
-#include "GamesWindow.h"
+#include <optional>
+#include <string>
+
+#include "LogSession.h"
+#include "SeasonTotals.h"
 #include "Session.h"
+#include "frmMain.h"
 
 namespace {
 
@@ -15,13 +20,37 @@ namespace {
 constexpr int kNoteX = 427;
 constexpr int kNoteY = 630;
 
+// Log bytes as text, as the main window decodes them.
+GamesModel::Decode TextOf(NameEncoding encoding) {
+  return [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
+}
+
+// The core's decoder of the same encoding, for the season totals, which
+// add up players by their decoded names as the report does.
+fragtally::Decoder CoreDecoder(NameEncoding encoding) {
+  std::string error;
+  if (encoding == NameEncoding::Utf8) return fragtally::Decoder::Utf8();
+  if (std::optional<fragtally::Decoder> decoder = fragtally::Decoder::Create(Info(encoding).name, error)) {
+    return *std::move(decoder);
+  }
+  return fragtally::Decoder::Utf8();  // every code page the menu offers is known to iconv
+}
+
 }  // namespace
 
-SeasonWindows::SeasonWindows(const Session& session, Settings& settings, QWidget* window, GamesModel::Decode decode,
+SeasonWindows::SeasonWindows(const Session& session, Settings& settings, QWidget* window, NameEncoding encoding,
                              QObject* parent)
-    : QObject(parent), session_(session), settings_(settings), window_(window), decode_(std::move(decode)) {}
+    : QObject(parent),
+      session_(session),
+      settings_(settings),
+      window_(window),
+      encoding_(encoding),
+      decode_(TextOf(encoding)) {}
 
-SeasonWindows::~SeasonWindows() { delete games_.data(); }
+SeasonWindows::~SeasonWindows() {
+  delete games_.data();
+  delete players_.data();
+}
 
 GamesWindow* SeasonWindows::Games() {
   if (!games_) {
@@ -39,7 +68,30 @@ void SeasonWindows::ShowGames() {
   games->activateWindow();
 }
 
-void SeasonWindows::ShowPlayers() {}
+void SeasonWindows::ShowPlayers() {
+  if (!players_) {
+    players_ = new PlayersWindow(settings_);
+    connect(players_, &PlayersWindow::playerChosen, this, [this](const QString& name) {
+      ShowGames();
+      games_->SetFilterText(name);
+    });
+    CountPlayers();
+  }
+  players_->show();
+  players_->raise();
+  players_->activateWindow();
+}
+
+void SeasonWindows::CountPlayers() {
+  fragtally::LogSession* log = session_.log();
+  if (!players_ || !log) return;
+  const fragtally::Decoder decoder = CoreDecoder(encoding_);
+  fragtally::SeasonTotals totals(decoder);
+  const char separator = DecimalSeparator();
+  // Results tallies a game whose kills wait, as the report's totals need them.
+  for (int64_t g = 1; g <= log->GameCount(); ++g) totals.Add(log->Results(g, separator));
+  players_->SetPlayers(totals.Sorted(), separator);
+}
 
 void SeasonWindows::Find() {
   if (!window_) return;
@@ -93,9 +145,12 @@ void SeasonWindows::GameShown(int64_t g) {
 
 void SeasonWindows::Grown() {
   if (games_) games_->Update();
+  CountPlayers();
 }
 
-void SeasonWindows::SetDecode(GamesModel::Decode decode) {
-  decode_ = std::move(decode);
+void SeasonWindows::SetEncoding(NameEncoding encoding) {
+  encoding_ = encoding;
+  decode_ = TextOf(encoding);
   if (games_) games_->SetDecode(decode_);
+  CountPlayers();
 }

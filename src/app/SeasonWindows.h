@@ -14,7 +14,9 @@
 
 #include "GamesModel.h"
 #include "GamesWindow.h"
+#include "NameEncoding.h"
 #include "PlayerFinder.h"
+#include "PlayersWindow.h"
 
 class QWidget;
 class Session;
@@ -26,7 +28,7 @@ class SeasonWindows : public QObject {
 
  public:
   // window: the main window, over which questions and notes show.
-  SeasonWindows(const Session& session, Settings& settings, QWidget* window, GamesModel::Decode decode,
+  SeasonWindows(const Session& session, Settings& settings, QWidget* window, NameEncoding encoding,
                 QObject* parent = nullptr);
   ~SeasonWindows() override;
 
@@ -43,12 +45,12 @@ class SeasonWindows : public QObject {
   void GameShown(int64_t g);
   // The season grew.
   void Grown();
-  void SetDecode(GamesModel::Decode decode);
+  void SetEncoding(NameEncoding encoding);
 
   // The note last shown (a wrap, "Not found"), for the tests.
   const QString& lastNote() const { return lastNote_; }
   GamesWindow* games() const { return games_; }
-  QWidget* players() const { return players_; }
+  PlayersWindow* players() const { return players_; }
 
  signals:
   void gameChosen(int64_t game);
@@ -57,14 +59,17 @@ class SeasonWindows : public QObject {
 
  private:
   void Note(const QString& text);
+  // The season totals again, in the players window.
+  void CountPlayers();
   GamesWindow* Games();
 
   const Session& session_;
   Settings& settings_;
   QPointer<QWidget> window_;
+  NameEncoding encoding_;
   GamesModel::Decode decode_;
   QPointer<GamesWindow> games_;
-  QPointer<QWidget> players_;
+  QPointer<PlayersWindow> players_;
   QString name_;
   int64_t shown_ = 0;
   QString lastNote_;

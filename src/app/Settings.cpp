@@ -73,3 +73,13 @@ QByteArray Settings::columns(const QString& window) const {
 void Settings::setColumns(const QString& window, const QByteArray& state) {
   settings_->setValue(window + QStringLiteral("/columns"), state);
 }
+
+int Settings::minimumPlayMinutes(int byDefault) const {
+  bool ok = false;
+  const int minutes = settings_->value(QStringLiteral("playersWindow/minimumPlayMinutes")).toInt(&ok);
+  return ok && minutes >= 0 ? minutes : byDefault;
+}
+
+void Settings::setMinimumPlayMinutes(int minutes) {
+  settings_->setValue(QStringLiteral("playersWindow/minimumPlayMinutes"), minutes);
+}

@@ -43,6 +43,10 @@ class Settings {
   QByteArray columns(const QString& window) const;
   void setColumns(const QString& window, const QByteArray& state);
 
+  // The players window's minimum play time for its rate columns.
+  int minimumPlayMinutes(int byDefault) const;
+  void setMinimumPlayMinutes(int minutes);
+
  private:
   std::unique_ptr<QSettings> settings_;
 };

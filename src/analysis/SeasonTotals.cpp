@@ -5,7 +5,7 @@
 
 #include "TextHelpers.h"
 
-namespace fragtally::report {
+namespace fragtally {
 
 TotalsTexts TextsOf(const PlayerTotals& totals, char decimalSeparator) {
   // A game's row formula gives the score its text and colour.
@@ -82,4 +82,4 @@ std::vector<PlayerTotals> SeasonTotals::Sorted() const {
   return rows;
 }
 
-}  // namespace fragtally::report
+}  // namespace fragtally

@@ -1,12 +1,13 @@
 #pragma once
 
-// Season totals: each player's results added up over the games of a log,
+// Season totals: each player's results added up over the games of a season,
 // by the last name a slot used in its game (colour codes removed), so a
 // player who joins under a default name and renames counts under the name
 // chosen. A player who comes back under the same name is one player; two
 // slots of one name in a game add up, and the game counts once. Wins and
 // losses count by the names of the result lines. Every number added is a
-// number of the games' results.
+// number of the games' results. The report's player table and site and the
+// window's players window all add up games here.
 
 #include <cstdint>
 #include <map>
@@ -14,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "Decoder.h"
 #include "GameResults.h"
+#include "TextDecoder.h"
 
-namespace fragtally::report {
+namespace fragtally {
 
 struct PlayerTotals {
   std::string name;  // display name, decoded (UTF-8)
@@ -83,4 +84,4 @@ class SeasonTotals {
   std::map<std::string, Sums> byName_;
 };
 
-}  // namespace fragtally::report
+}  // namespace fragtally
