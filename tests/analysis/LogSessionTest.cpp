@@ -436,7 +436,7 @@ TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
   ASSERT_EQ(session.GameCount(), 3);
   EXPECT_EQ(session.Results(3, '.').map, "three");
   EXPECT_EQ(session.Results(3, '.').players.at(1).kills, 1);  // Bert killed Anna
-  fs::resize_file(path, 0);  // from here on a new start, not a change
+  fs::resize_file(path, 0);                                   // from here on a new start, not a change
   Append(path, LogBuilder().Game({.map = "four"}).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
   EXPECT_FALSE(session.Problem());

@@ -157,8 +157,7 @@ TEST_F(ReportOf, ListOfManyGamesKeepsItsLayoutInATemporaryFileOrInMemory) {
   // the map column of every line before it, also those already in the file.
   std::string log;
   constexpr int kGames = 60000;
-  for (int g = 1; g < kGames; ++g)
-    log += std::to_string(g % 60) + ":00 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n";
+  for (int g = 1; g < kGames; ++g) log += std::to_string(g % 60) + ":00 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n";
   log += "100:00 InitGame: \\g_gametype\\ctf\\mapname\\the_long_last_map\\\n";
   const char* const tmpdir = std::getenv("TMPDIR");
   const std::string saved = tmpdir ? tmpdir : "";
