@@ -8,10 +8,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -37,18 +33,6 @@ namespace {
 
 const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
-
-// A pipe or a device could keep the window waiting on an open or a read
-// that never ends. The type is asked of what is opened, without waiting
-// for a writer, not of the path, which could be swapped in between.
-bool SpecialFile(const QString& path) {
-  const int fd = ::open(FileNameToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;  // the reader says why it cannot open it
-  struct stat st {};
-  const bool special = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return special;
-}
 
 std::string ProgramFolder() {
   QString folder = QCoreApplication::applicationDirPath();
@@ -169,17 +153,14 @@ void LogWindow::OpenLogs(const QStringList& chosen) {
   frmMain* w = window_;
   if (!w || !session_ || analysing() || chosen.isEmpty() || !w->OpenButtonShown()) return;
   QStringList paths;
-  QString path, reason;
   for (const QString& c : chosen) {
     // Always a file: "-" is one named so, not standard input.
     paths.append(QFileInfo(c).absoluteFilePath());
-    if (c.isEmpty() || !reason.isEmpty() || !SpecialFile(paths.last())) continue;
-    path = paths.last();
-    reason = QStringLiteral("not a regular file (a pipe or a device)");
   }
+  QString path, reason;
   const QStringList levelshots = LevelshotFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                                                   QString::fromStdString(session_->AppPath()));
-  if (!reason.isEmpty() || !session_->Open(paths, settings_.follow(), levelshots, reason, path)) {
+  if (!session_->Open(paths, settings_.follow(), levelshots, reason, path)) {
     ShowCannotRead(w, path, reason);
     return;
   }

@@ -23,8 +23,14 @@ bool Session::Open(const QStringList& paths, bool follow, QStringList levelshotF
   if (log_ || paths.isEmpty()) return false;
   std::vector<std::string> files;
   for (const QString& p : paths) files.push_back(FileNameToBytes(p).toStdString());
+  // The first read takes the logs as they are: a file that shrinks meanwhile
+  // has changed, a gzip stream cut short is damaged. Following starts at the
+  // last log's end. A pipe or a device could keep the window waiting forever.
   auto log = std::make_unique<fragtally::LogSession>(
-      fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late, .follow = follow});
+      fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late,
+                                .follow = follow,
+                                .followAfterFirstRead = true,
+                                .regularFilesOnly = true});
   if (const fragtally::Expected<void> opened = log->Open(files); !opened) {
     // The core says "cannot read 'PATH': REASON"; the window names the path
     // on a line of its own.
@@ -40,10 +46,6 @@ bool Session::Open(const QStringList& paths, bool follow, QStringList levelshotF
     reason = QString::fromLocal8Bit(why.c_str());
     return false;
   }
-  // The first read takes the logs as they are: a file that shrinks
-  // meanwhile has changed, a gzip stream cut short is damaged. The last
-  // file is followed from its end on (see LogReading), as the session still is.
-  log->FileForTesting(log->LogCount() - 1).SetFollowing(false);
   log_ = std::move(log);
   logPaths_ = paths;
   logPath_ = paths.last().toStdString();
