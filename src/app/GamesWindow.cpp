@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "Settings.h"
 
 namespace {
@@ -95,14 +97,21 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   // Down the list with the arrows, Return shows the game.
   setFocusProxy(view_);
 
-  resize(760, 480);
+  resize(1040, 560);
   restoreGeometry(settings_.windowGeometry(kSettingsName));
   if (const QByteArray columns = settings_.columns(kSettingsName); !columns.isEmpty()) {
     view_->header()->restoreState(columns);
   } else {
-    view_->header()->resizeSection(GamesModel::Number, 60);
-    view_->header()->resizeSection(GamesModel::Log, 110);
-    view_->header()->resizeSection(GamesModel::Start, 140);
+    // Room for a whole log name, a date and a game type's name.
+    for (const auto& [column, width] : {std::pair{GamesModel::Number, 60},
+                                        {GamesModel::Log, 220},
+                                        {GamesModel::Start, 140},
+                                        {GamesModel::Length, 70},
+                                        {GamesModel::Type, 150},
+                                        {GamesModel::Map, 130},
+                                        {GamesModel::Players, 60}}) {
+      view_->header()->resizeSection(column, width);
+    }
   }
   UpdateCount();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -85,6 +86,10 @@ void LogWindow::Start() {
     for (int i = 0; i < std::abs(games); ++i) StepGames(games > 0 ? 1 : -1);
   });
   connect(input, &WindowInput::menuRequested, this, &LogWindow::ShowMenu);
+  // Escape in a name box gives the keys back to stepping.
+  connect(input, &WindowInput::escaped, this, [this] {
+    if (ShowsGames() && qobject_cast<QLineEdit*>(QApplication::focusWidget())) FocusSteps();
+  });
   connect(input, &WindowInput::filesDropped, this, [this](const QStringList& paths) {
     // The user looks at the window the files went to, not at the
     // file manager they came from.
@@ -194,6 +199,7 @@ void LogWindow::FirstReadDone() {
   settings_.addRecentLog(session.LogPaths());
   session.SetCurrentGame(1);
   Show();
+  FocusSteps();
   if (!complete) {
     ShowReadProblem();
     return;
@@ -334,6 +340,17 @@ void LogWindow::ShowMenu(const QPoint& globalPos) {
   if (menu_) menu_->deleteLater();
   menu_ = CreateContextMenu(window_);
   menu_->popup(globalPos);
+}
+
+void LogWindow::FocusSteps() {
+  // The focus was on RESET, where Space, which viewers take for "next",
+  // threw the log away: on a step button Space steps.
+  if (!window_) return;
+  if (!window_->cmdHraDalsi->isHidden()) {
+    window_->cmdHraDalsi->setFocus(Qt::OtherFocusReason);
+  } else if (!window_->cmdHraPred->isHidden()) {
+    window_->cmdHraPred->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void LogWindow::ShowPlayer(int64_t game, int slot) {

@@ -113,6 +113,8 @@ class LogWindow : public QObject, public CommandTarget {
   void TellUntallied(int64_t game);
   void ShowMenu(const QPoint& globalPos);
   void ShowPlayer(int64_t game, int slot);
+  // The keyboard focus on a step button, so Space and the arrows step.
+  void FocusSteps();
 
   Settings& settings_;
   NameEncoding encoding_;

@@ -30,6 +30,8 @@ class WindowInput : public QObject {
   // is not kept waiting; several files in the order the drag listed them.
   void filesDropped(const QStringList& paths);
   void closing();
+  // Escape that no control and no command used.
+  void escaped();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -108,6 +108,11 @@ void TestFind::findKeys() {
   Key(Qt::Key_F3, Qt::ShiftModifier);
   QTRY_COMPARE(shell_->session().CurrentGame(), 1);
   QVERIFY(Season()->lastNote().isEmpty());
+  // Escape in the name box gives the keys back to stepping.
+  QTest::keyClick(w->txtJmeno(1), Qt::Key_Escape);
+  QCOMPARE(QApplication::focusWidget(), w->cmdHraDalsi);
+  Key(Qt::Key_Right);
+  QTRY_COMPARE(shell_->session().CurrentGame(), 2);
 }
 
 void TestFind::notFoundIsANote() {

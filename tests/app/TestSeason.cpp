@@ -112,6 +112,13 @@ void TestSeason::opened() {
 void TestSeason::steppingCrossesLogs() {
   shell_->OpenLogs(WriteSeason());
   QVERIFY(WaitForRead());
+  // After an open the focus is on the next-game button: Space steps, where
+  // on RESET it threw the log away.
+  QTRY_COMPARE(QApplication::focusWidget(), Window()->cmdHraDalsi);
+  QTest::keyClick(Window()->cmdHraDalsi, Qt::Key_Space);
+  QTRY_COMPARE(shell_->session().CurrentGame(), 2);
+  QVERIFY(Window()->cmdOpenFile->isHidden());  // the log is still shown
+  shell_->cmdHraPred_Click();
   struct Shown {
     const char* log;
     const char* map;
