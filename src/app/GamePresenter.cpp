@@ -21,7 +21,7 @@ const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   return results_;
 }
 
-ShownGame GamePresenter::Shown(Session& session, NameEncoding encoding) {
+ShownGame GamePresenter::Shown(Session& session, const NameEncoding& encoding) {
   ShownGame shown;
   const fragtally::GameLocation at = session.Locate(session.CurrentGame());
   shown.tables = at.tables;
@@ -33,7 +33,7 @@ ShownGame GamePresenter::Shown(Session& session, NameEncoding encoding) {
   return shown;
 }
 
-QMimeData* GamePresenter::MimeData(Session& session, NameEncoding encoding) {
+QMimeData* GamePresenter::MimeData(Session& session, const NameEncoding& encoding) {
   const fragtally::GameResults& results = Results(session);
   auto* mime = new QMimeData;
   mime->setText(GameText(results, encoding, DecimalSeparator()));

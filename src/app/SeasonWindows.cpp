@@ -25,17 +25,6 @@ GamesModel::Decode TextOf(NameEncoding encoding) {
   return [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
 }
 
-// The core's decoder of the same encoding, for the season totals, which
-// add up players by their decoded names as the report does.
-fragtally::Decoder CoreDecoder(NameEncoding encoding) {
-  std::string error;
-  if (encoding == NameEncoding::Utf8) return fragtally::Decoder::Utf8();
-  if (std::optional<fragtally::Decoder> decoder = fragtally::Decoder::Create(Info(encoding).name, error)) {
-    return *std::move(decoder);
-  }
-  return fragtally::Decoder::Utf8();  // every code page the menu offers is known to iconv
-}
-
 }  // namespace
 
 SeasonWindows::SeasonWindows(const Session& session, Settings& settings, QWidget* window, NameEncoding encoding,
@@ -85,8 +74,9 @@ void SeasonWindows::ShowPlayers() {
 void SeasonWindows::CountPlayers() {
   fragtally::LogSession* log = session_.log();
   if (!players_ || !log) return;
-  const fragtally::Decoder decoder = CoreDecoder(encoding_);
-  fragtally::SeasonTotals totals(decoder);
+  // The core's decoder of the encoding: players add up by their decoded
+  // names, as in the report.
+  fragtally::SeasonTotals totals(encoding_.decoder());
   const char separator = DecimalSeparator();
   // Results tallies a game whose kills wait, as the report's totals need them.
   for (int64_t g = 1; g <= log->GameCount(); ++g) totals.Add(log->Results(g, separator));

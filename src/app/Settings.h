@@ -22,7 +22,7 @@ class Settings {
   explicit Settings(const QString& file);
 
   NameEncoding encoding() const;
-  void setEncoding(NameEncoding encoding);
+  void setEncoding(const NameEncoding& encoding);
 
   // Newest first, at most kRecentLogs, no entry twice. An entry is the
   // logs opened together: one log, or a season's logs in season order.
