@@ -67,8 +67,10 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   view_->setAllColumnsShowFocus(true);
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The rows come in game order: no sort until a heading is clicked, which
+  // spares a long season's list a sort as it opens.
+  view_->header()->setSortIndicator(-1, Qt::AscendingOrder);
   view_->setSortingEnabled(true);
-  view_->sortByColumn(GamesModel::Number, Qt::AscendingOrder);
   view_->header()->setSectionsMovable(true);
   view_->header()->setStretchLastSection(true);
   count_ = new QLabel(this);

@@ -74,12 +74,21 @@ void SeasonWindows::ShowPlayers() {
 void SeasonWindows::CountPlayers() {
   fragtally::LogSession* log = session_.log();
   if (!players_ || !log) return;
+  const char separator = DecimalSeparator();
   // The core's decoder of the encoding: players add up by their decoded
   // names, as in the report.
-  fragtally::SeasonTotals totals(encoding_.decoder());
-  const char separator = DecimalSeparator();
-  // Results tallies a game whose kills wait, as the report's totals need them.
-  for (int64_t g = 1; g <= log->GameCount(); ++g) totals.Add(log->Results(g, separator));
+  if (!complete_) {
+    complete_.emplace(encoding_.decoder());
+    completeUpTo_ = 0;
+  }
+  // Every game but the last is complete and added once; the last, which a
+  // followed log may still be writing, is added to a copy each time, so a
+  // growing log costs a game, not the season. Results tallies a game whose
+  // kills wait, as the totals need them.
+  const int64_t last = log->GameCount();
+  while (completeUpTo_ < last - 1) complete_->Add(log->Results(++completeUpTo_, separator));
+  fragtally::SeasonTotals totals = *complete_;
+  if (last >= 1) totals.Add(log->Results(last, separator));
   players_->SetPlayers(totals.Sorted(), separator);
 }
 
@@ -139,6 +148,7 @@ void SeasonWindows::Grown() {
 }
 
 void SeasonWindows::SetEncoding(NameEncoding encoding) {
+  complete_.reset();  // it decodes with the old encoding's decoder
   encoding_ = encoding;
   decode_ = TextOf(encoding);
   if (games_) games_->SetDecode(decode_);

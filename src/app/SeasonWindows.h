@@ -11,12 +11,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 #include "GamesModel.h"
 #include "GamesWindow.h"
 #include "NameEncoding.h"
 #include "PlayerFinder.h"
 #include "PlayersWindow.h"
+#include "SeasonTotals.h"
 
 class QWidget;
 class Session;
@@ -67,6 +69,9 @@ class SeasonWindows : public QObject {
   Settings& settings_;
   QPointer<QWidget> window_;
   NameEncoding encoding_;
+  // The totals of games 1..completeUpTo_, which can no longer change.
+  std::optional<fragtally::SeasonTotals> complete_;
+  int64_t completeUpTo_ = 0;
   GamesModel::Decode decode_;
   QPointer<GamesWindow> games_;
   QPointer<PlayersWindow> players_;
