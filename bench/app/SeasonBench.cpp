@@ -1,6 +1,8 @@
 // The season's windows, on a log the window has read:
-//  - opening the games list (rows made, sorted, filtered, first drawn) and
-//    the players window (the season totals, every game tallied if it waits);
+//  - opening the games list (rows made, filtered, first drawn) and the
+//    players window: the first time (the season totals added up, once the
+//    window's background tallies are done, as they are a while after a log
+//    opens) and again (the totals of complete games are kept);
 //  - one keystroke in either filter box (the list filtered again and drawn);
 //  - next to the same file's lines counted (memchr, as wc -l does), the
 //    reference that says how loaded the machine was in this run.
@@ -15,12 +17,14 @@
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +86,13 @@ Opened& Shell(const QString& path) {
   QObject::connect(o.shell.get(), &AppShell::gameShown, &loop, &QEventLoop::quit);
   o.shell->OpenLog(path);
   if (o.shell->analysing()) loop.exec();
+  // The kills the first read left out are counted in the background.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (o.shell->session().WaitingTallies() == 0) loop.quit();
+  });
+  poll.start(50);
+  loop.exec();
   return o;
 }
 
@@ -121,6 +132,16 @@ void GamesListFilters(benchmark::State& state, const QString& path) {
   o.season()->ShowGames();
   GamesWindow* list = o.season()->games();
   Keystroke(state, list, list->filterBox());
+}
+
+void PlayersWindowOpensFirst(benchmark::State& state, const QString& path) {
+  Opened& o = Shell(path);
+  for (auto _ : state) {
+    o.season()->ShowPlayers();
+    Draw(o.season()->players());
+  }
+  state.counters["players"] = static_cast<double>(o.season()->players()->model()->rowCount());
+  delete o.season()->players();
 }
 
 void PlayersWindowOpens(benchmark::State& state, const QString& path) {
@@ -166,6 +187,7 @@ int main(int argc, char** argv) {
         ->Iterations(3);
     add("GamesListOpens", GamesListOpens, 5);
     add("GamesListFilters", GamesListFilters, 20);
+    add("PlayersWindowOpensFirst", PlayersWindowOpensFirst, 1);
     add("PlayersWindowOpens", PlayersWindowOpens, 3);
     add("PlayersWindowFilters", PlayersWindowFilters, 20);
   }

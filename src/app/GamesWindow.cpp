@@ -98,6 +98,7 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   connect(filter_, &QAbstractItemModel::modelReset, this, &GamesWindow::UpdateCount);
   // Down the list with the arrows, Return shows the game.
   setFocusProxy(view_);
+  filterBox_->installEventFilter(this);
 
   resize(1040, 560);
   restoreGeometry(settings_.windowGeometry(kSettingsName));
@@ -151,6 +152,27 @@ void GamesWindow::ChooseRow(const QModelIndex& index) {
 
 void GamesWindow::UpdateCount() {
   count_->setText(QStringLiteral("%1 of %2 games").arg(filter_->rowCount()).arg(model_->rowCount()));
+}
+
+bool GamesWindow::eventFilter(QObject* watched, QEvent* event) {
+  // From the filter box, Down goes on into the list and Return shows the
+  // game selected there (or the first shown), as the user who typed a name
+  // wants without reaching for the mouse.
+  if (watched == filterBox_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QModelIndex current = view_->currentIndex();
+    if (!current.isValid() || !view_->selectionModel()->isSelected(current)) current = filter_->index(0, 0);
+    if (key == Qt::Key_Down && current.isValid()) {
+      view_->setFocus(Qt::TabFocusReason);
+      view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ChooseRow(current);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GamesWindow::closeEvent(QCloseEvent* event) {

@@ -44,6 +44,7 @@ class GamesWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ChooseRow(const QModelIndex& index);

@@ -138,6 +138,15 @@ void TestGamesList::returnAndDoubleClickShowTheGame() {
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(game3).center());
   QTRY_COMPARE(shell_->session().CurrentGame(), 3);
   QTRY_COMPARE(shell_->window()->lblGameInfoMapname->text(), QString("harbor"));
+
+  // From the filter box: Return shows the first game it leaves, Down goes
+  // into the list.
+  view->selectionModel()->clearSelection();
+  QTest::keyClicks(list->filterBox(), "mill");
+  QTest::keyClick(list->filterBox(), Qt::Key_Return);
+  QTRY_COMPARE(shell_->session().CurrentGame(), 4);
+  QTest::keyClick(list->filterBox(), Qt::Key_Down);
+  QCOMPARE(view->currentIndex().data(GamesModel::GameRole).toInt(), 4);
 }
 
 void TestGamesList::selectionFollowsTheMainWindow() {
