@@ -12,6 +12,8 @@ QStringList RealOpenDialog(QWidget* owner, const QString& title, const QString& 
   QFileDialog dialog(owner, title, folder, qtFilter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  // Whole names, sizes and dates: rotated logs differ in little else.
+  dialog.setViewMode(QFileDialog::Detail);
   if (dialog.exec() != QDialog::Accepted) return {};
   // A URL keeps a name's bytes where a platform dialog hands them over.
   QStringList chosen;

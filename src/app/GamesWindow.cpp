@@ -164,7 +164,8 @@ bool GamesWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!current.isValid() || !view_->selectionModel()->isSelected(current)) current = filter_->index(0, 0);
     if (key == Qt::Key_Down && current.isValid()) {
       view_->setFocus(Qt::TabFocusReason);
-      view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      view_->selectionModel()->setCurrentIndex(current,
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
       return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -32,7 +32,9 @@
 
 namespace {
 
-const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
+// Rotated logs too: games.log.1, games.log.2.gz.
+const QString kLogFilter =
+    QStringLiteral("Server logs (*.log *.log.[0-9]* *.gz)|*.log;*.log.[0-9]*;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
 
 std::string ProgramFolder() {
@@ -137,9 +139,9 @@ int64_t LogWindow::BytesRead() const { return session_ ? session_->BytesRead() :
 
 void LogWindow::CmdOpenFile_Click() {
   if (!CanOpen()) return;
-  // The first time in the program's folder, then where the last log was.
+  // The first time in the user's home folder, then where the last log was.
   QString folder = settings_.lastFolder();
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QString::fromStdString(session_->AppPath());
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   QStringList paths;
   {
     // The owner exists only for the dialog and goes whatever the answer.

@@ -169,6 +169,7 @@ void TestAppShell::realDialogSettings() {
   QStringList filters;
   QFileDialog::FileMode mode = QFileDialog::AnyFile;
   QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+  QFileDialog::ViewMode view = QFileDialog::List;
   QPointer<QWidget> owner;
   bool ownerHidden = false;
   QPoint dialogCentre;
@@ -180,6 +181,7 @@ void TestAppShell::realDialogSettings() {
     filters = dialog->nameFilters();
     mode = dialog->fileMode();
     accept = dialog->acceptMode();
+    view = dialog->viewMode();
     owner = dialog->parentWidget();
     ownerHidden = owner && owner->isHidden();
     dialogCentre = dialog->geometry().center();
@@ -187,8 +189,9 @@ void TestAppShell::realDialogSettings() {
   });
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
   QCOMPARE(title, QString("Open LOG file"));
-  QCOMPARE(folder, QCoreApplication::applicationDirPath());
-  QCOMPARE(filters, QStringList({"Server logs (*.log *.log.gz *.gz)", "All files (*)"}));
+  QCOMPARE(folder, QDir::homePath());  // the first time
+  QCOMPARE(filters, QStringList({"Server logs (*.log *.log.[0-9]* *.gz)", "All files (*)"}));
+  QCOMPARE(view, QFileDialog::Detail);
   QCOMPARE(mode, QFileDialog::ExistingFiles);  // several files are a season
   QCOMPARE(accept, QFileDialog::AcceptOpen);
   QVERIFY(ownerHidden);
@@ -204,8 +207,8 @@ void TestAppShell::cancelChangesNothing() {
   QVERIFY(dialog_.ownerIsFileDialogWindow);
   QVERIFY(dialog_.owner.isNull());  // destroyed after the dialog
   QCOMPARE(dialog_.title, QString("Open LOG file"));
-  QCOMPARE(dialog_.folder, QString::fromStdString(shell_->session().AppPath()));
-  QCOMPARE(dialog_.filter, QString("Server logs (*.log *.log.gz *.gz);;All files (*)"));
+  QCOMPARE(dialog_.folder, QDir::homePath());
+  QCOMPARE(dialog_.filter, QString("Server logs (*.log *.log.[0-9]* *.gz);;All files (*)"));
   ExpectStartState(shell_->window());
 
   // The open button still works after a cancel.

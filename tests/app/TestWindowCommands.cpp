@@ -578,7 +578,7 @@ void TestWindowCommands::recentLogsKeepTheLastEight() {
 void TestWindowCommands::dialogStartsInTheLastLogsFolder() {
   answer_.clear();
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  QCOMPARE(dialog_.folder, QCoreApplication::applicationDirPath());  // the first time
+  QCOMPARE(dialog_.folder, QDir::homePath());  // the first time
 
   const QString path = Write("elsewhere/folder/one.log", test::Game("mp_a", 2));
   Open(path);
@@ -587,10 +587,10 @@ void TestWindowCommands::dialogStartsInTheLastLogsFolder() {
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
   QCOMPARE(dialog_.folder, QFileInfo(path).absolutePath());
 
-  // A folder that is gone gives the program's folder again.
+  // A folder that is gone gives the home folder again.
   QVERIFY(QDir(QFileInfo(path).absolutePath()).removeRecursively());
   QTest::mouseClick(shell_->window()->cmdOpenFile, Qt::LeftButton);
-  QCOMPARE(dialog_.folder, QCoreApplication::applicationDirPath());
+  QCOMPARE(dialog_.folder, QDir::homePath());
 }
 
 void TestWindowCommands::levelshotsFromTheUsersFolderFirst() {
