@@ -235,7 +235,7 @@ TEST_F(LogSessionTest, NumbersTheGamesOfSeveralLogsOn) {
   std::vector<std::string> maps;
   session.onGameComplete = [&](int64_t g) {
     complete.push_back(g);
-    const GameResults r = session.Results(g, '.');
+    const GameResults r = session.Results(g);
     EXPECT_EQ(r.number, g);
     maps.push_back(std::string(session.Locate(g).logFileName) + ":" + r.map);
   };
@@ -273,7 +273,7 @@ TEST_F(LogSessionTest, FollowsGrowthTruncationAndReplacement) {
            LogBuilder().Join("  4:01", 1, "Anna").Join("  4:01", 2, "Bert").Kill("  4:02", 1, 2).Shutdown("  4:05"));
     EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
     EXPECT_EQ(ended, (std::vector<int64_t>{1, 2}));
-    EXPECT_EQ(session.Results(2, '.').players.at(1).kills, 1);
+    EXPECT_EQ(session.Results(2).players.at(1).kills, 1);
     EXPECT_TRUE(session.Tallied(2));
 
     // Truncated, then replaced by a new file: the games go on.
@@ -284,9 +284,9 @@ TEST_F(LogSessionTest, FollowsGrowthTruncationAndReplacement) {
     Write("live.log", LogBuilder().Game({.map = "four", .players = 3, .kills = 6}));
     EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
     EXPECT_EQ(ended, (std::vector<int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(session.Results(4, '.').map, "four");
-    EXPECT_EQ(session.Results(4, '.').players.at(0).kills + session.Results(4, '.').players.at(1).kills +
-                  session.Results(4, '.').players.at(2).kills,
+    EXPECT_EQ(session.Results(4).map, "four");
+    EXPECT_EQ(session.Results(4).players.at(0).kills + session.Results(4).players.at(1).kills +
+                  session.Results(4).players.at(2).kills,
               6);
 
     // Not followed any more: finished at what is there.
@@ -303,11 +303,11 @@ TEST_F(LogSessionTest, TalliesOnDemandAndInTheBackground) {
   ASSERT_TRUE(session.Open({path}));
   while (!session.FirstReadDone()) session.Advance(LogSession::Clock::now());
   // On demand, whatever the worker is doing meanwhile.
-  const GameResults thirtieth = session.Results(30, '.');
+  const GameResults thirtieth = session.Results(30);
   EXPECT_TRUE(thirtieth.kills_tallied);
   EXPECT_TRUE(session.Tallied(30));
   const GameTables expected = Sequential(log, true);
-  const GameResults want = ComputeGameResults(expected, 30, '.');
+  const GameResults want = ComputeGameResults(expected, 30);
   ASSERT_EQ(thirtieth.players.size(), want.players.size());
   for (size_t p = 0; p < want.players.size(); ++p) {
     EXPECT_EQ(thirtieth.players[p].kills, want.players[p].kills);
@@ -359,7 +359,7 @@ TEST_F(LogSessionTest, LateTalliesReadTheOpenFileAndCountOnlyTheSameBytes) {
     EXPECT_EQ(tallied, (std::vector<int64_t>{1, 2}));  // the last game with its pass
     EXPECT_EQ(session.Tallied(1), !c.rewrite);
     EXPECT_FALSE(session.Tally(1) && c.rewrite) << "a game that failed is not counted later";
-    const GameResults first = session.Results(1, '.');
+    const GameResults first = session.Results(1);
     EXPECT_EQ(first.kills_tallied, !c.rewrite);
     int64_t kills = 0;
     for (const PlayerResult& p : first.players) kills += p.kills;
