@@ -63,7 +63,9 @@ QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, cons
 
   if (!game.players.empty()) {
     html += QStringLiteral("<tr>");
-    for (const char* caption : {"ID", "Name", "Kills", "Deaths", "Score", "F/min."}) {
+    // The window's captions, the deaths column's by its whole name.
+    for (const char* caption : {"ID", "Name", fragtally::kKillsColumn.caption, fragtally::kDeathsColumn.tip,
+                                fragtally::kScoreColumn.caption, fragtally::kFpmColumn.caption}) {
       html += Cell(QString::fromLatin1(caption), "th");
     }
     for (int v = 1; v <= matrixColumns; ++v) html += Cell(QString::number(v), "th");

@@ -35,7 +35,8 @@ std::string TimeText(const GameResults& game) {
 }
 
 std::string GamesText(const GameResults& game) {
-  return "Games in log: " + std::to_string(game.number_in_log) + "/" + std::to_string(game.games_in_log);
+  return std::string(kGamesInLogCaption) + " " + std::to_string(game.number_in_log) + "/" +
+         std::to_string(game.games_in_log);
 }
 
 // Each team once, in the order the log names it.

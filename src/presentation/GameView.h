@@ -26,6 +26,19 @@ inline constexpr char kGameCaption[] = "GAME:";
 inline constexpr char kMapnameCaption[] = "MAPNAME:";
 inline constexpr char kPlayersCaption[] = "PLAYERS #:";
 inline constexpr char kTimeCaption[] = "TIME:";
+// In front of "1/5", the game's place among the log's games.
+inline constexpr char kGamesInLogCaption[] = "Games in log:";
+
+// The player table's header: each number column's caption and tool tip.
+struct ColumnCaption {
+  const char* caption;
+  const char* tip;
+};
+inline constexpr char kIdNameCaption[] = " ID Name";
+inline constexpr ColumnCaption kKillsColumn = {"Kills", "Kills (without suicides and deaths by fall)"};
+inline constexpr ColumnCaption kDeathsColumn = {"Dths", "Deaths"};
+inline constexpr ColumnCaption kScoreColumn = {"Score", "Kills - Deaths"};
+inline constexpr ColumnCaption kFpmColumn = {"F/min.", "Frags per minute"};
 
 inline constexpr const char* kScoreColourPositive = "#008000";
 inline constexpr const char* kScoreColourZero = "#004040";

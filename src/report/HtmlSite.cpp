@@ -27,16 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Captions and tool tips of the window's table header.
+// Captions and tool tips of the window's table header, and of the columns
+// the site adds.
 constexpr const char* kNameHeader = "ID Name";
-struct Header {
-  const char* caption;
-  const char* tip;
-};
-constexpr Header kKillsHeader = {"Kills", "Kills (without suicides and deaths by fall)"};
-constexpr Header kDeathsHeader = {"Dths", "Deaths"};
-constexpr Header kScoreHeader = {"Score", "Kills - Deaths"};
-constexpr Header kFpmHeader = {"F/min.", "Frags per minute"};
+using Header = ColumnCaption;
+constexpr Header kKillsHeader = kKillsColumn;
+constexpr Header kDeathsHeader = kDeathsColumn;
+constexpr Header kScoreHeader = kScoreColumn;
+constexpr Header kFpmHeader = kFpmColumn;
 constexpr Header kHeadshotsHeader = {"HS", "Headshots"};
 constexpr Header kTeamKillsHeader = {"TK", "Team kills"};
 
@@ -143,7 +141,8 @@ class HtmlSite : public GameSink {
     } else {
       index_.Write("</tbody>\n</table>\n</div>\n</section>\n");
     }
-    index_.Write("<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n" + PageEnd());
+    index_.Write(std::string("<p class=\"count\">") + kGamesInLogCaption + " " + std::to_string(gameCount) + "</p>\n" +
+                 PageEnd());
     std::string error;
     if (!index_.Commit()) {
       failure_ = index_.Error();

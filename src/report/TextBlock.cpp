@@ -14,8 +14,11 @@ namespace fragtally::report {
 namespace {
 
 enum Column { kName, kKills, kDeaths, kScore, kFpm, kTooltip, kColumns };
-constexpr std::array<const char*, kColumns> kHeaders = {" ID Name", "Kills",  "Deaths",
-                                                        "Score",    "F/min.", "Joined ~ Left (Played)"};
+// The window's captions; there is room for the deaths column's whole name,
+// which the window gives in its tool tip.
+constexpr std::array<const char*, kColumns> kHeaders = {kIdNameCaption,     kKillsColumn.caption,
+                                                        kDeathsColumn.tip,  kScoreColumn.caption,
+                                                        kFpmColumn.caption, "Joined ~ Left (Played)"};
 constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight,
                                                 Align::kRight, Align::kRight, Align::kLeft};
 

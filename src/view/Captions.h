@@ -26,11 +26,11 @@ inline constexpr char kTimeValue[] = "Time";
 
 // Table header; the name column's caption once a table is shown.
 inline constexpr char kName[] = "Name";
-inline constexpr char kIdName[] = " ID Name";
-inline constexpr char kKills[] = "Kills";
-inline constexpr char kDeaths[] = "Dths";
-inline constexpr char kScore[] = "Score";
-inline constexpr char kFPM[] = "F/min.";
+inline constexpr const char* kIdName = fragtally::kIdNameCaption;
+inline constexpr const char* kKills = fragtally::kKillsColumn.caption;
+inline constexpr const char* kDeaths = fragtally::kDeathsColumn.caption;
+inline constexpr const char* kScore = fragtally::kScoreColumn.caption;
+inline constexpr const char* kFPM = fragtally::kFpmColumn.caption;
 inline constexpr char kColumnNumber[] = "000";  // until the numbers 1 to 32
 
 // Bottom band.
