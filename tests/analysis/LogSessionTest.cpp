@@ -434,8 +434,8 @@ TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
   Append(path, "ee\n" + LogBuilder().Join("  9:01", 1, "Anna").Join("  9:01", 2, "Bert").Kill("  9:02", 1, 2).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
   ASSERT_EQ(session.GameCount(), 3);
-  EXPECT_EQ(session.Results(3, '.').map, "three");
-  EXPECT_EQ(session.Results(3, '.').players.at(1).kills, 1);  // Bert killed Anna
+  EXPECT_EQ(session.Results(3).map, "three");
+  EXPECT_EQ(session.Results(3).players.at(1).kills, 1);  // Bert killed Anna
   fs::resize_file(path, 0);                                   // from here on a new start, not a change
   Append(path, LogBuilder().Game({.map = "four"}).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
