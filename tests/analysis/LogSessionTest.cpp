@@ -234,16 +234,21 @@ TEST_F(LogSessionTest, NumbersTheGamesOfSeveralLogsOn) {
   ASSERT_TRUE(session.Open(paths));
   std::vector<int64_t> complete;
   std::vector<std::string> maps;
+  std::vector<int64_t> inLog;
   session.onGameComplete = [&](int64_t g) {
     complete.push_back(g);
     const GameResults r = session.Results(g);
     EXPECT_EQ(r.number, g);
+    inLog.push_back(r.number_in_log);
     maps.push_back(std::string(session.Locate(g).logFileName) + ":" + r.map);
   };
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
   EXPECT_EQ(session.GameCount(), 5);
   EXPECT_EQ(complete, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(maps, (std::vector<std::string>{"a.log:m0", "a.log:m1", "c.log:m0", "c.log:m1", "c.log:m2"}));
+  // "Games in log" counts within the game's own log.
+  EXPECT_EQ(inLog, (std::vector<int64_t>{1, 2, 1, 2, 3}));
+  EXPECT_EQ(session.Results(4).games_in_log, 3);
   const GameLocation fourth = session.Locate(4);
   EXPECT_EQ(fourth.log, 2u);
   EXPECT_EQ(fourth.game, 2);
@@ -436,7 +441,7 @@ TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
   ASSERT_EQ(session.GameCount(), 3);
   EXPECT_EQ(session.Results(3).map, "three");
   EXPECT_EQ(session.Results(3).players.at(1).kills, 1);  // Bert killed Anna
-  fs::resize_file(path, 0);                                   // from here on a new start, not a change
+  fs::resize_file(path, 0);                              // from here on a new start, not a change
   Append(path, LogBuilder().Game({.map = "four"}).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
   EXPECT_FALSE(session.Problem());
