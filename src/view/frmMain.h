@@ -28,7 +28,7 @@
 #include "Shape.h"
 
 // The table's rows, and the matrix's rows and columns: one per player slot
-// shown (the results' limit). Matrix cells are lblFragy(1) to
+// shown (the presentation's limit). Matrix cells are lblFragy(1) to
 // lblFragy(kMatrixCells), row by row.
 inline constexpr int kTableRows = fragtally::kTableRows;
 inline constexpr int kMatrixCells = kTableRows * kTableRows;
