@@ -39,20 +39,6 @@ struct PlayerTotals {
   std::optional<std::string> favourite_weapon;
 };
 
-// A totals row's texts, for the text table and the site alike.
-struct TotalsTexts {
-  std::string score;  // "+12", "0", "-3", as a game's score is written
-  const char* score_colour = kScoreColourZero;
-  std::string kills_per_death;   // "1.50", or "—" without deaths
-  std::string play_time;         // "01:02:03"
-  std::string fpm;               // "0.47", or "—"
-  std::string favourite_weapon;  // or "—"
-};
-
-inline constexpr const char* kNoValue = "\xE2\x80\x94";  // an em dash
-
-TotalsTexts TextsOf(const PlayerTotals& totals, char decimalSeparator);
-
 class SeasonTotals {
  public:
   explicit SeasonTotals(const Decoder& decode) : decode_(decode) {}

@@ -10,12 +10,10 @@ const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   const bool tallied = at.tables->game(at.game).KillsTallied;
   if (game_ != g || tallied_ != tallied) {
     tallied_ = tallied;
-    // As the core's session gives a game of a season: its texts count the
-    // games of its own log, its number and the buttons the whole season's.
-    results_ = fragtally::ComputeGameResults(*at.tables, at.game, DecimalSeparator());
+    // As the core's session gives a game of a season: its number counts
+    // the whole season's games, number_in_log those of its own log.
+    results_ = fragtally::ComputeGameResults(*at.tables, at.game);
     results_.number = g;
-    results_.view.show_previous = session.CanStep(-1);
-    results_.view.show_next = session.CanStep(1);
     game_ = g;
   }
   return results_;

@@ -238,6 +238,9 @@ void LogWindow::Show() {
   TallyCurrentGame();
   presenter_.Invalidate();
   window_->VysledkyHry(presenter_.Shown(*session_, encoding_));
+  // The view steps within the game's log; a season steps on into the next.
+  window_->cmdHraPred->setVisible(session_->CanStep(-1));
+  window_->cmdHraDalsi->setVisible(session_->CanStep(1));
   UpdateActions();
   season_->GameShown(session_->CurrentGame());
   emit gameShown(session_->CurrentGame());

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SeasonTotals.h"
+#include "TotalsView.h"
 
 class PlayersModel : public QAbstractTableModel {
   Q_OBJECT

@@ -86,9 +86,9 @@ void SeasonWindows::CountPlayers() {
   // growing log costs a game, not the season. Results tallies a game whose
   // kills wait, as the totals need them.
   const int64_t last = log->GameCount();
-  while (completeUpTo_ < last - 1) complete_->Add(log->Results(++completeUpTo_, separator));
+  while (completeUpTo_ < last - 1) complete_->Add(log->Results(++completeUpTo_));
   fragtally::SeasonTotals totals = *complete_;
-  if (last >= 1) totals.Add(log->Results(last, separator));
+  if (last >= 1) totals.Add(log->Results(last));
   players_->SetPlayers(totals.Sorted(), separator);
 }
 

@@ -44,7 +44,7 @@ class GameJsonText {
  public:
   GameJsonText(std::string& out, const Decoder& decode) : out_(out), decode_(decode) {}
 
-  void Game(const GameResults& game) {
+  void Game(const GameResults& game, const GameView& view) {
     out_ += "{\"number\":";
     Number(game.number);
     Key("game_name");
@@ -101,7 +101,7 @@ class GameJsonText {
     }
     out_ += ']';
     Key("view");
-    View(game.view);
+    View(view);
     out_ += '}';
   }
 
@@ -306,11 +306,12 @@ class GameJsonText {
 
 }  // namespace
 
-void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode) {
-  GameJsonText(out, decode).Game(game);
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode, char decimalSeparator) {
+  GameJsonText(out, decode).Game(game, GameViewOf(game, decimalSeparator));
 }
 
-Json GameToJson(const GameResults& game, const Decoder& decode) {
+Json GameToJson(const GameResults& game, const Decoder& decode, char decimalSeparator) {
+  const GameView gameView = GameViewOf(game, decimalSeparator);
   Json players = Json::array();
   for (const PlayerResult& p : game.players) {
     Json player;
@@ -336,8 +337,8 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   }
 
   Json rows = Json::array();
-  if (game.view.show_table) {
-    for (const RowView& r : game.view.rows) {
+  if (gameView.show_table) {
+    for (const RowView& r : gameView.rows) {
       Json row;
       row["name"] = decode(r.name);
       row["tooltip"] = decode(r.tooltip);
@@ -351,10 +352,10 @@ Json GameToJson(const GameResults& game, const Decoder& decode) {
   }
 
   Json view;
-  view["game_info"] = decode(game.view.game_info);
-  view["players"] = game.view.players;
-  view["time"] = decode(game.view.time);
-  view["games"] = game.view.games;
+  view["game_info"] = decode(gameView.game_info);
+  view["players"] = gameView.players;
+  view["time"] = decode(gameView.time);
+  view["games"] = gameView.games;
   view["rows"] = std::move(rows);
 
   Json j;
@@ -442,9 +443,9 @@ void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int6
   out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName))) << ",\"game_count\":" << count << ",\"games\":[";
   WriteGamesInOrder(out, written, [&](int64_t i, std::string& text) {
     const int64_t g = first + i - 1;
-    const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
+    const GameResults game = ComputeGameResults(ctx.tables, g);
     text += i == 1 ? "\n" : ",\n";
-    AppendGameJson(text, game, ctx.decode);
+    AppendGameJson(text, game, ctx.decode, ctx.decimalSeparator);
   });
   out << (written > 0 ? "\n]}\n" : "]}\n");
 }
@@ -456,9 +457,9 @@ void WriteJson(std::ostream& out, const ReportContext& ctx) { WriteGames(out, ct
 void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { WriteGames(out, ctx, only, only); }
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
-  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
+  const GameResults game = ComputeGameResults(ctx.tables, g);
   std::string text;
-  AppendGameJson(text, game, ctx.decode);
+  AppendGameJson(text, game, ctx.decode, ctx.decimalSeparator);
   text += '\n';
   out << text;
 }

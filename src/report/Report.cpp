@@ -67,7 +67,7 @@ void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int
       WriteJsonLine(out, ctx, g);
       break;
     case OutputMode::Csv:
-      WriteCsvGame(out, ComputeGameResults(ctx.tables, g, ctx.decimalSeparator), ctx.decode);
+      WriteCsvGame(out, ComputeGameResults(ctx.tables, g), ctx.decode);
       break;
     case OutputMode::Html:
       break;  // refused with --follow
@@ -130,11 +130,10 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 // complete when the next one has opened, or when the log is over. Once its
 // sink has it, the game's tables are let go, so memory stays flat however
 // long the log.
-int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, char decimalSeparator, std::ostream& err,
+int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, std::ostream& err,
            const std::function<bool()>& stopRequested) {
   session.onGameComplete = [&](int64_t g) {
-    if (sink.Failure().empty() && (!options.game || *options.game == g))
-      sink.Game(session.Results(g, decimalSeparator));
+    if (sink.Failure().empty() && (!options.game || *options.game == g)) sink.Game(session.Results(g));
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
@@ -215,7 +214,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitUnreadable;
       }
     }
-    return Stream(session, options, *sink, decimalSeparator, err, stopRequested);
+    return Stream(session, options, *sink, err, stopRequested);
   }
 
   // The whole log is there, so every core analyses a part of it while this

@@ -8,11 +8,11 @@
 namespace fragtally::report {
 
 void WriteTextHead(std::ostream& out, const ReportContext& ctx) {
-  out << "LOG FILE: " << Printable(ctx.logFileName) << '\n';
+  out << kLogFileCaption << ' ' << Printable(ctx.logFileName) << '\n';
 }
 
 void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
-  const GameResults game = ComputeGameResults(ctx.tables, g, ctx.decimalSeparator);
+  const GameResults game = ComputeGameResults(ctx.tables, g);
   const DecodeFunction decode = [&ctx](std::string_view bytes) { return ctx.decode(bytes); };
   std::string text(1, '\n');
   AppendGameText(text, game, decode, ctx.decimalSeparator);

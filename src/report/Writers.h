@@ -14,7 +14,8 @@
 #include "Decoder.h"
 #include "GameResults.h"
 #include "GameTables.h"
-#include "SeasonTotals.h"
+#include "GameView.h"
+#include "TotalsView.h"
 
 namespace fragtally::report {
 
@@ -66,11 +67,12 @@ void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 // Game g's JSON object on one line (JSON Lines).
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 
-// The JSON object of one game.
-nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode);
+// The JSON object of one game; its "view" holds the window's texts, with
+// decimals written with decimalSeparator.
+nlohmann::ordered_json GameToJson(const GameResults& game, const Decoder& decode, char decimalSeparator);
 // The same object as text, as GameToJson(...).dump() writes it, appended to
 // out; the outputs write games this way, which is many times faster.
-void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode);
+void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode, char decimalSeparator);
 
 // Outputs that take the games one at a time, each once it can no longer
 // change, and keep only what they need of it. The report lets go of a
