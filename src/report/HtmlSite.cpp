@@ -122,14 +122,16 @@ class HtmlSite : public GameSink {
     return true;
   }
 
-  void Game(const GameResults& game) override {
+  void Game(const GameResults& game, std::string_view logFileName) override {
     if (!Failure().empty()) return;
-    const std::optional<std::string> picture = Picture(game);
-    if (!failure_.empty()) return;
-    std::string error;
-    if (!WriteSiteFile(settings_.dir / GamePageName(game.number), GamePage(game, picture), error)) {
-      failure_ = error;
-      return;
+    // The last game of a log learns whether a next one follows (in the next
+    // log of a season) only when it comes, or when the season ends.
+    if (held_ && !WritePage(*held_, true)) return;
+    held_.reset();
+    if (game.view.show_next || settings_.onlyGame) {
+      if (!WritePage({game, std::string(logFileName)}, game.view.show_next)) return;
+    } else {
+      held_ = HeldGame{game, std::string(logFileName)};
     }
     AddIndexRow(game);
     totals_.Add(game);
@@ -137,6 +139,8 @@ class HtmlSite : public GameSink {
 
   void End(int64_t gameCount) override {
     if (!Failure().empty()) return;
+    if (held_ && !WritePage(*held_, false)) return;
+    held_.reset();
     if (rows_ == 0) {
       index_.Write("<p class=\"none\">No games in log.</p>\n");
     } else {
@@ -198,12 +202,29 @@ class HtmlSite : public GameSink {
     return written && read;
   }
 
-  std::string GamePage(const GameResults& game, const std::optional<std::string>& picture) {
+  struct HeldGame {
+    GameResults game;
+    std::string logFileName;
+  };
+
+  bool WritePage(const HeldGame& held, bool hasNext) {
+    const std::optional<std::string> picture = Picture(held.game);
+    if (!failure_.empty()) return false;
+    std::string error;
+    if (!WriteSiteFile(settings_.dir / GamePageName(held.game.number), GamePage(held, hasNext, picture), error)) {
+      failure_ = error;
+      return false;
+    }
+    return true;
+  }
+
+  std::string GamePage(const HeldGame& held, bool hasNext, const std::optional<std::string>& picture) {
+    const GameResults& game = held.game;
+    const std::string log = Html(held.logFileName);
     const std::string map = Html(decode_(game.map));
     const std::string number = std::to_string(game.number);
-    std::string page =
-        PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + Html(settings_.logFileName), "game");
-    const std::string nav = Navigation(game);
+    std::string page = PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + log, "game");
+    const std::string nav = Navigation(game, hasNext);
     page += nav;
 
     page += "<header class=\"top\">\n";
@@ -215,7 +236,7 @@ class HtmlSite : public GameSink {
     }
     const GameView& view = game.view;
     page += "<dl class=\"info\">\n";
-    page += "<dt>LOG FILE:</dt><dd>" + Html(settings_.logFileName) + "</dd>\n";
+    page += "<dt>LOG FILE:</dt><dd>" + log + "</dd>\n";
     page += "<dt>GAME:</dt><dd>" + Html(decode_(WithoutCaption(view.game_info, "GAME: "))) + "</dd>\n";
     page += "<dt>MAPNAME:</dt><dd>" + Html(decode_(view.map_name)) + "</dd>\n";
     page += "<dt>PLAYERS #:</dt><dd>" + Html(view.players) + "</dd>\n";
@@ -246,15 +267,17 @@ class HtmlSite : public GameSink {
     return page;
   }
 
-  std::string Navigation(const GameResults& game) const {
+  // Games are numbered across the logs of a season, so the first game of a
+  // later log has a previous game too.
+  std::string Navigation(const GameResults& game, bool hasNext) const {
     std::string nav = "<nav class=\"games\">";
     const bool linked = !settings_.onlyGame;
-    nav += linked && game.view.show_previous ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
-                                             : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
+    nav += linked && game.number > 1 ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
+                                     : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
     nav += "<span class=\"here\">Game " + std::to_string(game.number) + "</span>";
     nav += Link("index.html", "All games");
-    nav += linked && game.view.show_next ? Link(GamePageName(game.number + 1), "Next game \xE2\x86\x92", "next")
-                                         : std::string("<span class=\"off\">Next game \xE2\x86\x92</span>");
+    nav += linked && hasNext ? Link(GamePageName(game.number + 1), "Next game \xE2\x86\x92", "next")
+                             : std::string("<span class=\"off\">Next game \xE2\x86\x92</span>");
     nav += "</nav>\n";
     return nav;
   }
@@ -464,6 +487,7 @@ class HtmlSite : public GameSink {
   SiteFile index_;
   int64_t rows_ = 0;
   std::string failure_;
+  std::optional<HeldGame> held_;
   // Map name -> link of its picture, or none; pictures copied, by file name.
   std::map<std::string, std::optional<std::string>> pictures_;
   std::set<std::string> copied_;

@@ -1,19 +1,22 @@
 #include "ReportOptions.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace fragtally::report {
 
 std::string UsageLine() {
   return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players]\n"
-         "                        [--game N] [--follow] [--encoding NAME] LOG\n";
+         "                        [--game N] [--follow] [--encoding NAME] LOG...\n";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n"
-         "Reads a game server log, splits it into games and reports who killed whom.\n"
-         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\"\n"
+         "Reads game server logs, splits them into games and reports who killed whom.\n"
+         "Several logs are one season, read in the order given, with the games numbered\n"
+         "across them (a rotated set: games.log.2.gz games.log.1 games.log). A LOG may\n"
+         "be compressed with gzip; \"-\" reads standard input, once (a file named \"-\"\n"
          "is \"./-\").\n"
          "\n"
          "  (no option)      a readable report of every game: header, players, kill matrix\n"
@@ -29,8 +32,8 @@ std::string HelpText() {
          "                   JSON with --json\n"
          "  --game N         only game N (counted from 1) of any output; a number past the\n"
          "                   last game is an error\n"
-         "  --follow         report the log, then wait for it to grow and report each\n"
-         "                   game as it ends (JSON: one object per line; CSV: the\n"
+         "  --follow         report the logs, then wait for the last to grow and report\n"
+         "                   each game as it ends (JSON: one object per line; CSV: the\n"
          "                   game's rows); goes on when the log is truncated or\n"
          "                   replaced; Ctrl+C ends it; not with --html, --players or\n"
          "                   --game\n"
@@ -45,10 +48,10 @@ std::string HelpText() {
          "NAME (any letter case) in $XDG_DATA_HOME/fragtally/levelshots (by default\n"
          "~/.local/share/fragtally/levelshots), then in the window program's levelshots.\n"
          "\n"
-         "Exit status: 0 done, 1 the log cannot be read or the output cannot be written,\n"
-         "2 wrong arguments (also a --game past the last game),\n"
-         "3 the log changed while it was read or its compressed data is damaged\n"
-         "  (the results cover what was read).\n";
+         "Exit status: 0 done, 1 a log cannot be read (nothing is written) or the output\n"
+         "cannot be written, 2 wrong arguments (also a --game past the last game),\n"
+         "3 a log changed while it was read or its compressed data is damaged (the\n"
+         "  results cover what was read; the logs after it are read too).\n";
 }
 
 namespace {
@@ -170,8 +173,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     if (options.mode == OutputMode::Html) return fail("--html and --follow exclude each other");
   }
   if (logs.empty()) return fail("no log file given");
-  if (logs.size() > 1) return fail("only one log file can be given");
-  options.logPath = logs.front();
+  // Standard input can be read once only.
+  if (std::count(logs.begin(), logs.end(), "-") > 1) return fail("standard input ('-') can be given only once");
+  options.logPaths = std::move(logs);
   result.action = Action::Run;
   return result;
 }

@@ -24,7 +24,8 @@ struct ReportOptions {
   bool follow = false;
   std::string encoding = kDefaultEncoding;
   std::string htmlDir;  // the site's folder (Html only)
-  std::string logPath;
+  // The logs of the season, in the order given; "-" at most once.
+  std::vector<std::string> logPaths;
 };
 
 enum class Action { Run, Help, Version, UsageError };

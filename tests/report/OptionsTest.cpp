@@ -38,7 +38,8 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"a.log", "-h"}, Action::Help},
       {{"--version"}, Action::Version},
       {{}, Action::UsageError},
-      {{"a.log", "b.log"}, Action::UsageError},
+      {{"a.log", "b.log"}, Action::Run},
+      {{"a.log", "-", "-"}, Action::UsageError},
       {{"--json", "--list", "a.log"}, Action::UsageError},
       {{"--encoding"}, Action::UsageError},
       {{"a.log", "--encoding"}, Action::UsageError},
@@ -81,7 +82,8 @@ TEST(ReportOptions, ParsesArgumentLists) {
     if (c.action != Action::Run) continue;
     EXPECT_EQ(parsed.options.mode, c.mode);
     EXPECT_EQ(parsed.options.encoding, c.encoding);
-    EXPECT_EQ(parsed.options.logPath, c.log);
+    ASSERT_FALSE(parsed.options.logPaths.empty());
+    EXPECT_EQ(parsed.options.logPaths.front(), c.log);
     EXPECT_EQ(parsed.options.htmlDir, c.htmlDir);
     EXPECT_EQ(parsed.options.players, c.players);
     EXPECT_EQ(parsed.options.game, c.game);
