@@ -34,7 +34,8 @@ class CsvSink : public GameSink {
 }  // namespace
 
 void WriteCsvHeader(std::ostream& out) {
-  out << "game,start_time,end_time,game_type,map,slot,id,name,kills,deaths,score,fpm,headshots,team_kills,log"
+  out << "game,start_time,end_time,game_type,map,slot,id,name,kills,deaths,score,fpm,headshots,team_kills,log,length_"
+         "seconds,play_seconds"
       << kRecordEnd;
 }
 
@@ -46,13 +47,16 @@ void WriteCsvGame(std::ostream& out, const GameResults& game, std::string_view l
     head += CsvField(decode(*field));
   }
   const std::string log = CsvField(logFileName);
+  // Seconds, since a spreadsheet reads "30:10" as hours and minutes.
+  const std::string length = game.length ? std::to_string(*game.length) : std::string();
   std::string text;
   for (const PlayerResult& p : game.players) {
     text += head;
-    for (const std::string& field : {std::to_string(p.slot), std::to_string(p.id), CsvField(decode(p.display_name)),
-                                     std::to_string(p.kills), std::to_string(p.deaths), std::to_string(p.score),
-                                     p.fpm ? FormatNum(*p.fpm, NumPattern::TwoDecimals, '.') : std::string(),
-                                     std::to_string(p.headshots), std::to_string(p.team_kills), log}) {
+    for (const std::string& field :
+         {std::to_string(p.slot), std::to_string(p.id), CsvField(decode(p.display_name)), std::to_string(p.kills),
+          std::to_string(p.deaths), std::to_string(p.score),
+          p.fpm ? FormatNum(*p.fpm, NumPattern::TwoDecimals, '.') : std::string(), std::to_string(p.headshots),
+          std::to_string(p.team_kills), log, length, p.play_time ? std::to_string(*p.play_time) : std::string()}) {
       text += ',';
       text += field;
     }

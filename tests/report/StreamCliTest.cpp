@@ -542,10 +542,10 @@ TEST_F(Season, EveryOutputNamesEachGamesLog) {
 
   const Outcome csv = Shell("$R --csv a.log b.log.gz");
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_NE(csv.out.find(",log\r\n"), std::string::npos);
+  EXPECT_NE(csv.out.find(",log,length_seconds,play_seconds\r\n"), std::string::npos);
   EXPECT_NE(csv.out.find("\r\n2,2:00,2:09,dm,map2,"), std::string::npos) << csv.out;
-  EXPECT_NE(csv.out.find(",a.log\r\n3,3:00,"), std::string::npos) << csv.out;
-  EXPECT_EQ(csv.out.substr(csv.out.size() - 11), ",b.log.gz\r\n");
+  EXPECT_NE(csv.out.find(",a.log,9,8\r\n3,3:00,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",b.log.gz,9,"), std::string::npos) << csv.out;
 
   // A game's page names its own log; the last game of a log links to the
   // first of the next, which links back.
