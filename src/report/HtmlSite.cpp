@@ -18,6 +18,7 @@
 #include "Markup.h"
 #include "SeasonTotals.h"
 #include "SiteFile.h"
+#include "SiteManifest.h"
 #include "TextHelpers.h"
 
 namespace fragtally::report {
@@ -115,20 +116,18 @@ class HtmlSite : public GameSink {
       error = index_.Error();
       return false;
     }
-    const std::string log = Html(settings_.logFileName);
-    index_.Write(PageStart(log + " \xE2\x80\x93 Fragtally", "index"));
-    index_.Write("<header class=\"top\">\n<h1>" + log + "</h1>\n</header>\n<nav class=\"games\">" +
-                 Link("players.html", "Players") + "</nav>\n");
+    oldFiles_ = ReadManifest(settings_.dir);
     return true;
   }
 
   void Game(const GameResults& game, std::string_view logFileName) override {
     if (!Failure().empty()) return;
+    if (title_.empty()) StartIndex(&game);
     // The last game of a log learns whether a next one follows (in the next
     // log of a season) only when it comes, or when the season ends.
     if (held_ && !WritePage(*held_, true)) return;
     held_.reset();
-    if (game.view.show_next || settings_.onlyGame) {
+    if (game.view.show_next) {
       if (!WritePage({game, std::string(logFileName)}, game.view.show_next)) return;
     } else {
       held_ = HeldGame{game, std::string(logFileName)};
@@ -139,6 +138,7 @@ class HtmlSite : public GameSink {
 
   void End(int64_t gameCount) override {
     if (!Failure().empty()) return;
+    if (title_.empty()) StartIndex(nullptr);
     if (held_ && !WritePage(*held_, false)) return;
     held_.reset();
     if (rows_ == 0) {
@@ -148,10 +148,12 @@ class HtmlSite : public GameSink {
     }
     index_.Write("<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n" + PageEnd());
     std::string error;
+    made_.insert("index.html");
     if (!index_.Commit()) {
       failure_ = index_.Error();
-    } else if (!WriteSiteFile(settings_.dir / "players.html", PlayersPage(), error) ||
-               !WriteSiteFile(settings_.dir / "style.css", kSiteStyle, error)) {
+    } else if (!WriteFile("players.html", PlayersPage()) || !WriteFile("style.css", kSiteStyle)) {
+      return;
+    } else if (!CommitManifest(settings_.dir, oldFiles_, made_, error)) {
       failure_ = error;
     }
   }
@@ -159,6 +161,25 @@ class HtmlSite : public GameSink {
   std::string Failure() const override { return failure_.empty() ? index_.Error() : failure_; }
 
  private:
+  // The site's title: --title, else the server's name from the first game's
+  // opening line, else the first log's file name; escaped.
+  void StartIndex(const GameResults* first) {
+    std::string server = first ? decode_(first->server_name) : std::string();
+    title_ = settings_.title ? Html(*settings_.title) : !server.empty() ? Html(server) : Html(settings_.logFileName);
+    index_.Write(PageStart(title_ + " \xE2\x80\x93 Fragtally", "index"));
+    index_.Write("<header class=\"top\">\n<h1>" + title_ + "</h1>\n</header>\n<nav class=\"games\">" +
+                 Link("players.html", "Players") + "</nav>\n");
+  }
+
+  // A file of the site, by its name in the site's folder.
+  bool WriteFile(const std::string& name, std::string_view content) {
+    std::string error;
+    made_.insert(name);
+    if (WriteSiteFile(settings_.dir / name, content, error)) return true;
+    failure_ = error;
+    return false;
+  }
+
   // The map's picture as a link from a page ("maps/mp_harbor.jpg"), copied
   // into the site the first time a game shows it.
   std::optional<std::string> Picture(const GameResults& game) {
@@ -184,6 +205,7 @@ class HtmlSite : public GameSink {
     std::error_code ec;
     fs::create_directory(settings_.dir / "maps", ec);
     SiteFile out;
+    made_.insert("maps/" + name);
     bool written = out.Open(settings_.dir / "maps" / name);
     bool read = true;
     char buffer[1 << 16];
@@ -210,12 +232,7 @@ class HtmlSite : public GameSink {
   bool WritePage(const HeldGame& held, bool hasNext) {
     const std::optional<std::string> picture = Picture(held.game);
     if (!failure_.empty()) return false;
-    std::string error;
-    if (!WriteSiteFile(settings_.dir / GamePageName(held.game.number), GamePage(held, hasNext, picture), error)) {
-      failure_ = error;
-      return false;
-    }
-    return true;
+    return WriteFile(GamePageName(held.game.number), GamePage(held, hasNext, picture));
   }
 
   std::string GamePage(const HeldGame& held, bool hasNext, const std::optional<std::string>& picture) {
@@ -271,13 +288,12 @@ class HtmlSite : public GameSink {
   // later log has a previous game too.
   std::string Navigation(const GameResults& game, bool hasNext) const {
     std::string nav = "<nav class=\"games\">";
-    const bool linked = !settings_.onlyGame;
-    nav += linked && game.number > 1 ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
-                                     : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
+    nav += game.number > 1 ? Link(GamePageName(game.number - 1), "\xE2\x86\x90 Previous game", "prev")
+                           : std::string("<span class=\"off\">\xE2\x86\x90 Previous game</span>");
     nav += "<span class=\"here\">Game " + std::to_string(game.number) + "</span>";
     nav += Link("index.html", "All games");
-    nav += linked && hasNext ? Link(GamePageName(game.number + 1), "Next game \xE2\x86\x92", "next")
-                             : std::string("<span class=\"off\">Next game \xE2\x86\x92</span>");
+    nav += hasNext ? Link(GamePageName(game.number + 1), "Next game \xE2\x86\x92", "next")
+                   : std::string("<span class=\"off\">Next game \xE2\x86\x92</span>");
     nav += "</nav>\n";
     return nav;
   }
@@ -442,7 +458,7 @@ class HtmlSite : public GameSink {
   }
 
   std::string PlayersPage() const {
-    const std::string log = Html(settings_.logFileName);
+    const std::string& log = title_;
     std::string page = PageStart("Players \xE2\x80\x93 " + log, "players");
     page += "<header class=\"top\">\n<h1>Players of " + log + "</h1>\n</header>\n<nav class=\"games\">" +
             Link("index.html", "All games") + "</nav>\n";
@@ -488,6 +504,10 @@ class HtmlSite : public GameSink {
   int64_t rows_ = 0;
   std::string failure_;
   std::optional<HeldGame> held_;
+  std::string title_;  // escaped; empty until the index is started
+  // The files of the site before this run (its list), and those written now.
+  std::set<std::string> oldFiles_;
+  std::set<std::string> made_;
   // Map name -> link of its picture, or none; pictures copied, by file name.
   std::map<std::string, std::optional<std::string>> pictures_;
   std::set<std::string> copied_;

@@ -24,9 +24,9 @@ namespace fragtally::report {
 
 struct SiteSettings {
   std::filesystem::path dir;
-  std::string logFileName;  // file-name part of the log's path
-  // Only this game is written (--game): its page links to no other game.
-  std::optional<int64_t> onlyGame;
+  std::string logFileName;  // file-name part of the first log's path
+  // The site's title (--title); else the server's name, else logFileName.
+  std::optional<std::string> title;
   std::vector<std::filesystem::path> levelshotFolders;
   char decimalSeparator = '.';
 };

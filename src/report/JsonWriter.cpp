@@ -57,6 +57,8 @@ class GameJsonText {
     String(game.game_type_name);
     Key("map");
     Decoded(game.map);
+    Key("server_name");
+    Decoded(game.server_name);
     Key("start_time");
     Decoded(game.start_time);
     Key("end_time");
@@ -366,6 +368,7 @@ Json GameToJson(const GameResults& game, std::string_view logFileName, const Dec
   j["game_type"] = decode(game.game_type);
   j["game_type_name"] = std::string(game.game_type_name);
   j["map"] = decode(game.map);
+  j["server_name"] = decode(game.server_name);
   j["start_time"] = decode(game.start_time);
   j["end_time"] = decode(game.end_time);
   j["length"] = OrNull(game.length);

@@ -6,8 +6,9 @@
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players]\n"
-         "                        [--game N] [--follow] [--encoding NAME] LOG...\n";
+  return "usage: fragtally-report [--list | --json | --csv | --html DIR [--title TEXT]]\n"
+         "                        [--players] [--game N] [--follow] [--encoding NAME]\n"
+         "                        LOG...\n";
 }
 
 std::string HelpText() {
@@ -26,12 +27,15 @@ std::string HelpText() {
          "  --csv            one row per player per game, with a header line (RFC 4180)\n"
          "  --html DIR       a static web site in DIR, created if needed: index.html, one\n"
          "                   page per game (game-001.html, ...), players.html, style.css\n"
-         "                   and the map pictures found, in DIR/maps; files of an earlier\n"
-         "                   site are replaced\n"
+         "                   and the map pictures found, in DIR/maps; the files of an\n"
+         "                   earlier site there that this one has not are removed (the\n"
+         "                   site lists its files in DIR/.fragtally-site), no other file\n"
+         "  --title TEXT     the site's title; by default the server's name (sv_hostname)\n"
+         "                   of the first game, else the first log's file name\n"
          "  --players        season totals by player name, sorted by score: a table, or\n"
          "                   JSON with --json\n"
-         "  --game N         only game N (counted from 1) of any output; a number past the\n"
-         "                   last game is an error\n"
+         "  --game N         only game N (counted from 1) of any output but --html; a\n"
+         "                   number past the last game is an error\n"
          "  --follow         report the logs, then wait for the last to grow and report\n"
          "                   each game as it ends (JSON: one object per line; CSV: the\n"
          "                   game's rows); goes on when the log is truncated or\n"
@@ -146,6 +150,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return fail(std::string("--html and ") + ModeOption(options.mode) + " exclude each other");
       if (!options.htmlDir.empty() && options.htmlDir != value) return fail("only one --html folder can be given");
       options.htmlDir = value;
+    } else if (named("--title")) {
+      if (!takesValue("--title") || value.empty()) return fail("--title needs a text");
+      options.title = value;
     } else if (arg == "--players") {
       options.players = true;
     } else if (named("--game")) {
@@ -165,6 +172,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 
   if (options.players && options.mode != OutputMode::Text && options.mode != OutputMode::Json)
     return fail(std::string("--players prints a table, or JSON with --json; not with ") + ModeOption(options.mode));
+  if (options.mode == OutputMode::Html && options.game)
+    return fail("--game and --html exclude each other: a site of one game would replace the site of every game");
+  if (options.title && options.mode != OutputMode::Html) return fail("--title names the site of --html");
   if (options.follow) {
     // A followed log has no last game, so neither a game number past it nor
     // totals or an index can be settled.

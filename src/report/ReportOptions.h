@@ -23,7 +23,8 @@ struct ReportOptions {
   // Report the log as it stands, then each game as it ends, like `tail -F`.
   bool follow = false;
   std::string encoding = kDefaultEncoding;
-  std::string htmlDir;  // the site's folder (Html only)
+  std::string htmlDir;               // the site's folder (Html only)
+  std::optional<std::string> title;  // the site's title (Html only)
   // The logs of the season, in the order given; "-" at most once.
   std::vector<std::string> logPaths;
 };

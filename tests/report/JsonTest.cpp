@@ -24,7 +24,7 @@ const std::string kWorkedExample(fragtally::test::kWorkedExample);
 // The documented object for that log, Bert's entries completed.
 const char* const kExpected = R"json({ "log": "games_mp.log", "game_count": 1,
   "games": [ { "number": 1, "log": "games_mp.log", "game_name": "Arena", "game_type": "tdm", "game_type_name": "Team Deathmatch",
-      "map": "harbor", "start_time": "3:07", "end_time": "9:55", "length": 408, "player_count": 2,
+      "map": "harbor", "server_name": "", "start_time": "3:07", "end_time": "9:55", "length": 408, "player_count": 2,
       "players": [ { "slot": 1, "id": 5, "name": "Anna", "display_name": "Anna", "names": ["Anna"], "join_time": "3:09",
                      "quit_time": "7:40", "play_time": 271, "kills": 0, "deaths": 2, "score": -2, "fpm": 0.0,
                      "weapons": {}, "killed_by": {"none": 1, "rifle": 1}, "headshots": 0, "team_kills": 0 },

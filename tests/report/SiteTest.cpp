@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HtmlSite.h"
+#include "SiteManifest.h"
 #include "TestSupport.h"
 
 namespace fragtally::test {
@@ -134,9 +135,9 @@ TEST_F(Site, FilesAndLinks) {
   std::set<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "site"))
     files.insert(fs::relative(entry.path(), dir_ / "site").string());
-  EXPECT_EQ(files,
-            (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html", "players.html",
-                                   "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg", "maps/mp_harbor.jpg"}));
+  EXPECT_EQ(files, (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html",
+                                          "players.html", "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg",
+                                          "maps/mp_harbor.jpg", ".fragtally-site"}));
   EXPECT_EQ(ReadFile(dir_ / "site/maps/mp_harbor.jpg"), "picture of the harbor");
 
   // Every link is relative and reaches a file of the site: nothing is
@@ -181,17 +182,12 @@ TEST_F(Site, FilesAndLinks) {
   EXPECT_NE(Pages()["game-002.html"].find("<div class=\"shot none\"><span>../../etc/passwd</span></div>"),
             std::string::npos);
 
-  // Only game 2: its page links to no other game, the index to it alone.
+  // A site of one game would replace the season's: refused, nothing written.
   fs::remove_all(dir_ / "site");
   Outcome one = MakeSite({"--game", "2"});
-  ASSERT_EQ(one.status, 0) << one.err;
-  const auto pages = Pages();
-  EXPECT_EQ(pages.size(), 3u);
-  EXPECT_TRUE(pages.count("game-002.html"));
-  EXPECT_EQ(pages.at("game-002.html").find("game-001.html"), std::string::npos);
-  EXPECT_EQ(pages.at("game-002.html").find("game-003.html"), std::string::npos);
-  EXPECT_NE(pages.at("index.html").find("Games in log: 3"), std::string::npos);
-  EXPECT_EQ(pages.at("index.html").find("game-001.html"), std::string::npos);
+  EXPECT_EQ(one.status, 2);
+  EXPECT_NE(one.err.find("--game and --html exclude each other"), std::string::npos) << one.err;
+  EXPECT_FALSE(fs::exists(dir_ / "site"));
 }
 
 TEST_F(Site, LogTextsAreEscapedEverywhere) {
@@ -382,6 +378,71 @@ TEST_F(Site, RealLogs) {
     EXPECT_NE(index.find("Games in log: " + std::to_string(log.games) + "<"), std::string::npos);
     EXPECT_NE(index.find(report::GamePageName(log.games)), std::string::npos);
   }
+}
+
+// The title: --title, else the server's name of the first game (colour
+// codes removed), else the first log's file name; escaped like any text.
+TEST_F(Site, TitleOfTheSite) {
+  const std::string named = File("named.log",
+                                 "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\sv_hostname\\^1Red "
+                                 "^7<Server>\\\n  0:01 J;a;1;Ann\n  1:00 ShutdownGame:\n");
+  const std::string plain = File("plain.log", "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {{named}, "Red &lt;Server&gt;"},
+      {{plain, named}, "plain.log"},
+      {{named, "--title", "League <b>&</b>"}, "League &lt;b&gt;&amp;&lt;/b&gt;"},
+      {{File("empty.log", "")}, "empty.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> args = {"--html", (dir_ / "site").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Report(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir_ / "site/index.html").find("<h1>" + c.title + "</h1>"), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "site/players.html").find("<h1>Players of " + c.title + "</h1>"), std::string::npos);
+  }
+}
+
+TEST(SiteManifest, NamesASiteCanHaveMade) {
+  for (const char* name : {"index.html", "game-001.html", "maps/mp_a&b\"c'd<e>.jpg", "maps/..x", ".hidden"})
+    EXPECT_TRUE(report::IsSiteFileName(name)) << name;
+  for (const char* name :
+       {"", ".", "..", "../x", "/etc/passwd", "maps/", "maps/../../x", "a/b/c", "maps//x", "x\r", ".fragtally-site"})
+    EXPECT_FALSE(report::IsSiteFileName(name)) << name;
+}
+
+// Writing into the folder of an earlier site leaves exactly the new site:
+// the old site's files it does not write again go, files it never made
+// stay, whatever its list says.
+TEST_F(Site, RerunRemovesTheOldSitesFilesOnly) {
+  const fs::path site = dir_ / "site";
+  Outcome first = MakeSite();  // three games, two pictures
+  ASSERT_EQ(first.status, 0) << first.err;
+  fs::create_directories(dir_ / "outside");
+  WriteFile(dir_ / "outside/keep.txt", "the user's");
+  WriteFile(site / "notes.txt", "the user's");
+  WriteFile(site / "game-999.html", "the user's");
+  // A list that names files outside the site, or through a link out of it.
+  fs::create_directory_symlink(dir_ / "outside", site / "linked");
+  std::ofstream(site / ".fragtally-site", std::ios::app)
+      << "../outside/keep.txt\n"
+      << (dir_ / "outside/keep.txt").string() << "\nlinked/keep.txt\nnotes.txt/\n";
+
+  const std::string one = File("one.log", "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n");
+  const Outcome again = Report({"--html", site.string(), one});
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(site))
+    files.insert(entry.path().lexically_relative(site).string());
+  EXPECT_EQ(files, (std::set<std::string>{"index.html", "game-001.html", "players.html", "style.css", ".fragtally-site",
+                                          "notes.txt", "game-999.html", "maps", "linked"}));
+  EXPECT_EQ(ReadFile(dir_ / "outside/keep.txt"), "the user's");
+  EXPECT_EQ(ReadFile(site / ".fragtally-site"), "game-001.html\nindex.html\nplayers.html\nstyle.css\n");
 }
 
 }  // namespace
