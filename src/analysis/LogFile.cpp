@@ -54,38 +54,45 @@ void LogFile::Close() {
   ownsFd_ = false;
 }
 
-bool LogFile::Open(const std::string& path, std::string& error) {
+bool LogFile::Open(const std::string& path, std::string& error, bool regularOnly) {
   Close();
   path_ = path;
+  regularOnly_ = regularOnly;
   return Reopen(error);
 }
 
 bool LogFile::Reopen(std::string& error) {
-  Close();
-  if (path_ == "-") {
-    fd_ = STDIN_FILENO;
-    ownsFd_ = false;
-  } else {
+  // The file in hand stays until the new one is known to be readable: a
+  // followed log whose new file cannot be read yet is looked at again.
+  int fd = STDIN_FILENO;
+  bool owns = false;
+  if (path_ != "-") {
     // Not retried after a signal: opening a FIFO waits for a writer, and a
     // signal there means the program is asked to stop.
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly_ ? O_NONBLOCK : 0));
+    if (fd < 0) {
       error = std::strerror(errno);
       return false;
     }
-    ownsFd_ = true;
+    owns = true;
   }
+  auto refuse = [&](std::string why) {
+    error = std::move(why);
+    if (owns) ::close(fd);
+    return false;
+  };
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    error = std::strerror(errno);
-    Close();
-    return false;
+  if (::fstat(fd, &st) != 0) return refuse(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refuse(std::strerror(EISDIR));
+  if (regularOnly_) {
+    if (!S_ISREG(st.st_mode)) return refuse("not a regular file (a pipe or a device)");
+    // Reads of a regular file never wait anyway; the flag goes so that the
+    // descriptor is an ordinary one for whoever duplicates it.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  if (S_ISDIR(st.st_mode)) {
-    error = std::strerror(EISDIR);
-    Close();
-    return false;
-  }
+  Close();
+  fd_ = fd;
+  ownsFd_ = owns;
   regular_ = S_ISREG(st.st_mode);
   device_ = st.st_dev;
   inode_ = st.st_ino;

@@ -53,7 +53,11 @@ class LogFile {
   // A signal that interrupts the open (a FIFO that waits for a writer) fails
   // it with "Interrupted system call", so a program asked to stop can.
   // Standard input that is non-blocking is waited for, never an error.
-  bool Open(const std::string& path, std::string& error);
+  // regularOnly refuses anything but a regular file (a directory always is),
+  // with "not a regular file (a pipe or a device)", and opens without
+  // waiting, so that a path swapped for a FIFO cannot hold up a window; it
+  // holds for every later reopen of the path too.
+  bool Open(const std::string& path, std::string& error, bool regularOnly = false);
 
   // Following: a file that shrinks or is replaced while read is not a
   // change to report but a log that started again; Poll() takes it up.
@@ -121,6 +125,7 @@ class LogFile {
   bool ownsFd_ = false;
   bool regular_ = false;
   bool following_ = false;
+  bool regularOnly_ = false;
   bool started_ = false;  // the first bytes decided gzip or not
   bool compressed_ = false;
   dev_t device_ = 0;

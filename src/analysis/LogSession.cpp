@@ -233,23 +233,24 @@ Expected<void> LogSession::Open(const std::vector<std::string>& paths) {
     auto log = std::make_unique<Log>();
     log->path = path;
     std::string error;
-    if (!log->file.Open(path, error)) {
+    if (!log->file.Open(path, error, options_.regularFilesOnly)) {
       logs_.clear();
       return Unexpected{"cannot read '" + path + "': " + error};
     }
     state_->totalBytes += log->file.FileSize();
     logs_.push_back(std::move(log));
   }
-  logs_.back()->file.SetFollowing(options_.follow);
+  logs_.back()->file.SetFollowing(options_.follow && !options_.followAfterFirstRead);
   return {};
 }
 
 void LogSession::SetFollowing(bool follow) {
   options_.follow = follow;
   if (logs_.empty()) return;
+  State& s = *state_;
+  if (options_.followAfterFirstRead && !s.firstReadDone) return;  // taken up where the first read ends
   Log& log = *logs_.back();
   log.file.SetFollowing(follow);
-  State& s = *state_;
   // A log read to its end is followed from there: lines written later
   // start after its last line, booked as it was.
   if (follow && s.phase == State::Phase::Done && s.pass && !problem_ && !StopRequested() && log.file.IsRegularFile()) {
@@ -408,6 +409,7 @@ LogSession::Step LogSession::ReadOn(Clock::time_point deadline) {
     EndLog();
     return Step::Working;
   }
+  if (!s.firstReadDone && options_.followAfterFirstRead) log.file.SetFollowing(true);
   s.firstReadDone = true;
   const LogFile::PollResult polled = log.file.Poll();
   if (polled == LogFile::PollResult::Grown || polled == LogFile::PollResult::Restarted) return Step::Working;

@@ -62,6 +62,15 @@ struct SessionOptions {
   // truncated or replaced under the same name is read from its new start,
   // its bytes going on as one stream. Can be changed with SetFollowing().
   bool follow = false;
+  // Following begins where the first read ends: until then the logs are
+  // taken as they are, so a file that shrinks meanwhile has changed and a
+  // gzip stream cut short is damaged, as a window wants for what it shows
+  // first. Lines written later start after the last one booked.
+  bool followAfterFirstRead = false;
+  // Only regular files are read, each opened without waiting: a pipe or a
+  // device (also one swapped in for the path later) is refused, so that a
+  // window never waits on one.
+  bool regularFilesOnly = false;
   // The first read on every core. Off, one pass reads the log from its
   // start, and onGameEnded comes at each game's closing line exactly,
   // before any later line is booked (what a followed report writes).

@@ -64,8 +64,6 @@ void LogReading::Step() {
 
   if (firstRead) {
     if (log->FirstReadDone()) {
-      // The file itself is followed from here (see Session::Open).
-      log->SetFollowing(log->Following());
       file_ = FileState();
       changing_ = false;
       emit firstReadDone();

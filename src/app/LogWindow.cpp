@@ -8,10 +8,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -36,18 +32,6 @@ namespace {
 
 const QString kLogFilter = QStringLiteral("Server logs (*.log *.log.gz *.gz)|*.log;*.log.gz;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
-
-// A pipe or a device could keep the window waiting on an open or a read
-// that never ends. The type is asked of what is opened, without waiting
-// for a writer, not of the path, which could be swapped in between.
-bool SpecialFile(const QString& path) {
-  const int fd = ::open(FileNameToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;  // the reader says why it cannot open it
-  struct stat st {};
-  const bool special = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-  ::close(fd);
-  return special;
-}
 
 std::string ProgramFolder() {
   QString folder = QCoreApplication::applicationDirPath();
@@ -158,11 +142,9 @@ void LogWindow::OpenLog(const QString& chosen) {
   // Always a file: "-" is one named so, not standard input.
   const QString path = QFileInfo(chosen).absoluteFilePath();
   QString reason;
-  const bool special = SpecialFile(path);
-  if (special) reason = QStringLiteral("not a regular file (a pipe or a device)");
   const QStringList levelshots = LevelshotFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                                                   QString::fromStdString(session_->AppPath()));
-  if (special || !session_->Open(path, settings_.follow(), levelshots, reason)) {
+  if (!session_->Open(path, settings_.follow(), levelshots, reason)) {
     ShowCannotRead(w, path, reason);
     return;
   }

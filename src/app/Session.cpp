@@ -21,8 +21,14 @@ Session::~Session() {
 bool Session::Open(const QString& path, bool follow, QStringList levelshotFolders, QString& reason) {
   if (log_) return false;
   const std::string file = FileNameToBytes(path).toStdString();
+  // The first read takes the log as it is: a file that shrinks meanwhile
+  // has changed, a gzip stream cut short is damaged. Following starts at
+  // its end. A pipe or a device could keep the window waiting forever.
   auto log = std::make_unique<fragtally::LogSession>(
-      fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late, .follow = follow});
+      fragtally::SessionOptions{.tallies = fragtally::SessionOptions::Tallies::Late,
+                                .follow = follow,
+                                .followAfterFirstRead = true,
+                                .regularFilesOnly = true});
   if (const fragtally::Expected<void> opened = log->Open({file}); !opened) {
     // The core says "cannot read 'PATH': REASON"; the window names the path
     // on a line of its own.
@@ -32,10 +38,6 @@ bool Session::Open(const QString& path, bool follow, QStringList levelshotFolder
     reason = QString::fromLocal8Bit(why.c_str());
     return false;
   }
-  // The first read takes the log as it is: a file that shrinks meanwhile
-  // has changed, a gzip stream cut short is damaged. The file is followed
-  // from its end on (see LogReading), as the session still is.
-  log->FileForTesting(0).SetFollowing(false);
   log_ = std::move(log);
   logPath_ = path.toStdString();
   logFileName_ = QFileInfo(path).fileName();

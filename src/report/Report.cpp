@@ -196,11 +196,13 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // a big log's tables stay small. A followed log is read by one pass, so
   // each game is written at its closing line, before any line after it.
   const bool streamed = options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html;
+  // The whole list keeps a line of short texts per game, not the games.
+  const bool listed = options.mode == OutputMode::List && !options.game && !options.follow;
   LogSession session(SessionOptions{.tallies = options.mode == OutputMode::List ? SessionOptions::Tallies::Never
                                                                                 : SessionOptions::Tallies::InPass,
                                     .follow = options.follow,
                                     .parallel = !options.follow,
-                                    .releaseCompleteGames = streamed && !options.follow,
+                                    .releaseCompleteGames = (streamed || listed) && !options.follow,
                                     .readOnAfterProblem = true,
                                     .parallelOptions = {}});
   if (Expected<void> opened = session.Open(options.logPaths); !opened) {
@@ -233,6 +235,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   // The whole log is there, so every core analyses a part of it while this
   // thread reads (or inflates) the next.
+  ListLines lines;
+  if (listed) session.onGameComplete = [&](int64_t g) { lines.Add(ctx, g); };
   ReadWhole(session, stopRequested);
   NoteOutOfRangeIds(session, err);
   const int status = ReportProblem(session, err);
@@ -242,7 +246,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       options.game ? WriteText(out, ctx, *options.game) : WriteText(out, ctx);
       break;
     case OutputMode::List:
-      options.game ? WriteList(out, ctx, *options.game) : WriteList(out, ctx);
+      if (options.game) {
+        WriteList(out, ctx, *options.game);
+      } else if (!lines.WriteTo(out)) {
+        err << "fragtally-report: cannot read back the list's temporary file\n";
+        return kExitUnreadable;
+      }
       break;
     default:
       options.game ? WriteJson(out, ctx, *options.game) : WriteJson(out, ctx);

@@ -71,7 +71,9 @@ enum class Align { kLeft, kRight };
 // A table of text columns, each as wide as its widest cell, two blanks
 // apart. Left-aligned cells are padded on the right except in the last
 // column, which needs no blanks after it. Every row is kept until the
-// table is written, since a later row can widen a column.
+// table is written, since a later row can widen a column; the cells are
+// packed into one buffer, so a table of a hundred thousand short rows
+// takes a few megabytes, not one allocation per cell.
 template <size_t N>
 class PaddedTable {
  public:
@@ -81,37 +83,48 @@ class PaddedTable {
   explicit PaddedTable(const std::array<Align, N>& align, const std::array<size_t, N>& minWidths = {})
       : align_(align), widths_(minWidths) {}
 
-  void Reserve(size_t rows) { rows_.reserve(rows); }
+  void Reserve(size_t rows) { ends_.reserve(rows * N); }
 
-  void Add(Row row) {
-    for (size_t c = 0; c < N; ++c) widths_[c] = std::max(widths_[c], DisplayWidth(row[c]));
-    rows_.push_back(std::move(row));
+  void Add(const Row& row) {
+    for (size_t c = 0; c < N; ++c) {
+      widths_[c] = std::max(widths_[c], DisplayWidth(row[c]));
+      cells_ += row[c];
+      ends_.push_back(cells_.size());
+    }
   }
 
+  size_t Rows() const { return ends_.size() / N; }
+
   void AppendTo(std::string& out) const {
-    for (const Row& row : rows_) AppendLine(out, row);
+    for (size_t r = 0; r < Rows(); ++r) AppendLine(out, r);
   }
 
   // Line by line, so that a long table is not held twice.
   void WriteTo(std::ostream& out) const {
     std::string line;
-    for (const Row& row : rows_) {
+    for (size_t r = 0; r < Rows(); ++r) {
       line.clear();
-      AppendLine(line, row);
+      AppendLine(line, r);
       out << line;
     }
   }
 
  private:
-  void AppendLine(std::string& out, const Row& row) const {
+  std::string_view Cell(size_t r, size_t c) const {
+    const size_t i = r * N + c;
+    const size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(cells_).substr(begin, ends_[i] - begin);
+  }
+
+  void AppendLine(std::string& out, size_t r) const {
     for (size_t c = 0; c < N; ++c) {
       if (c > 0) out += "  ";
       if (align_[c] == Align::kRight) {
-        PadLeft(out, row[c], widths_[c]);
+        PadLeft(out, Cell(r, c), widths_[c]);
       } else if (c + 1 < N) {
-        PadRight(out, row[c], widths_[c]);
+        PadRight(out, Cell(r, c), widths_[c]);
       } else {
-        out += row[c];
+        out += Cell(r, c);
       }
     }
     out += '\n';
@@ -119,7 +132,8 @@ class PaddedTable {
 
   std::array<Align, N> align_;
   std::array<size_t, N> widths_;
-  std::vector<Row> rows_;
+  std::string cells_;
+  std::vector<size_t> ends_;  // where each cell ends in cells_, row by row
 };
 
 // A table's header row from its column titles.

@@ -52,6 +52,22 @@ void WriteText(std::ostream& out, const ReportContext& ctx, int64_t only);
 // One aligned line per game: number, start, end, game type, map, players.
 void WriteList(std::ostream& out, const ReportContext& ctx);
 void WriteList(std::ostream& out, const ReportContext& ctx, int64_t only);
+// The list's lines taken game by game, as games complete, and written at
+// the end; a game need not stay in memory once its line is added.
+class ListLines {
+ public:
+  ListLines();
+  ~ListLines();
+  ListLines(const ListLines&) = delete;
+  ListLines& operator=(const ListLines&) = delete;
+  void Add(const ReportContext& ctx, int64_t g);
+  // False when the lines kept in a temporary file could not be read back.
+  bool WriteTo(std::ostream& out) const;
+
+ private:
+  struct Table;
+  std::unique_ptr<Table> table_;
+};
 // One JSON object for the whole log, written game by game so that a huge
 // log never has all its games in memory at once. game_count is the log's
 // count also when one game is written.

@@ -3,6 +3,7 @@
 // logs, or what happens to the file meanwhile.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -425,6 +426,76 @@ TEST_F(LogSessionTest, ReadingOnAfterAFailedLogReadsTheNextAndListsEachProblem) 
     EXPECT_EQ(second.game, 1);
     EXPECT_EQ(second.logFileName, "whole.log");
   }
+}
+
+TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
+  // A file that shrank before the first read ended: for a window, what it
+  // shows first has changed under it; for a follower it is a new start.
+  const std::string full = LogBuilder().Game({.map = "one", .players = 2, .kills = 3}).Game({.map = "two"});
+  for (const bool afterFirstRead : {false, true}) {
+    SCOPED_TRACE(afterFirstRead);
+    const std::string path = Write("shrunk.log", full);
+    LogSession session({.tallies = Tallies::Late, .follow = true, .followAfterFirstRead = afterFirstRead});
+    ASSERT_TRUE(session.Open({path}));
+    fs::resize_file(path, full.size() / 2);
+    const LogSession::Step step = session.AdvanceAll();
+    if (afterFirstRead) {
+      EXPECT_EQ(step, LogSession::Step::Finished);
+      ASSERT_TRUE(session.Problem());
+      EXPECT_EQ(session.Problem()->kind, ReadProblem::Kind::Changed);
+    } else {
+      EXPECT_EQ(step, LogSession::Step::Waiting);
+      EXPECT_FALSE(session.Problem());
+    }
+  }
+
+  // Read as it is, then followed from its end, with the last line waiting
+  // for its line feed.
+  const std::string path = Write("growing.log", full + "  9:00 InitGame: \\mapname\\thr");
+  LogSession session({.tallies = Tallies::Late, .follow = true, .followAfterFirstRead = true});
+  ASSERT_TRUE(session.Open({path}));
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  EXPECT_TRUE(session.FirstReadDone());
+  EXPECT_EQ(session.GameCount(), 2);
+  Append(path, "ee\n" + LogBuilder().Join("  9:01", 1, "Anna").Join("  9:01", 2, "Bert").Kill("  9:02", 1, 2).str());
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  ASSERT_EQ(session.GameCount(), 3);
+  EXPECT_EQ(session.Results(3, '.').map, "three");
+  EXPECT_EQ(session.Results(3, '.').players.at(1).kills, 1);  // Bert killed Anna
+  fs::resize_file(path, 0);                                   // from here on a new start, not a change
+  Append(path, LogBuilder().Game({.map = "four"}).str());
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  EXPECT_FALSE(session.Problem());
+  EXPECT_EQ(session.GameCount(), 4);
+}
+
+TEST_F(LogSessionTest, RegularFilesOnlyRefusesPipesAndDevicesWithoutWaiting) {
+  // Opening a FIFO that has no writer would wait for one: the test would
+  // hang if the session did.
+  const std::string fifo = (dir_ / "pipe.log").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    LogSession session({.follow = true, .regularFilesOnly = true});
+    const Expected<void> opened = session.Open({path});
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), "cannot read '" + path + "': not a regular file (a pipe or a device)");
+  }
+
+  // A followed log whose path becomes a FIFO: the FIFO is passed over, the
+  // regular file that comes after it is read.
+  const std::string path = Write("live.log", LogBuilder().Game({.map = "one", .players = 2}));
+  LogSession session({.tallies = Tallies::Late, .follow = true, .regularFilesOnly = true});
+  ASSERT_TRUE(session.Open({path}));
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  fs::rename(path, dir_ / "live.log.1");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  fs::remove(path);
+  Write("live.log", LogBuilder().Game({.map = "two", .players = 2}));
+  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
+  EXPECT_EQ(session.GameCount(), 2);
+  EXPECT_FALSE(session.Problem());
 }
 
 }  // namespace

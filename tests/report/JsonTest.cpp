@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +150,29 @@ TEST_F(ReportOf, TextAndListLayout) {
   EXPECT_EQ(Write(WriteList, twoGames),
             "1    3:07  9:55  tdm  harbor   2\n"
             "2  123:45     -  ctf  citadel  0\n");
+}
+
+TEST_F(ReportOf, ListOfManyGamesKeepsItsLayoutInATemporaryFileOrInMemory) {
+  // More lines than the list keeps in memory, and a last game that widens
+  // the map column of every line before it, also those already in the file.
+  std::string log;
+  constexpr int kGames = 60000;
+  for (int g = 1; g < kGames; ++g) log += std::to_string(g % 60) + ":00 InitGame: \\g_gametype\\tdm\\mapname\\m\\\n";
+  log += "100:00 InitGame: \\g_gametype\\ctf\\mapname\\the_long_last_map\\\n";
+  const char* const tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir ? tmpdir : "";
+  std::vector<std::string> lists;
+  for (const char* folder : {static_cast<const char*>(nullptr), "/nonexistent/fragtally-no-such-folder"}) {
+    if (folder) setenv("TMPDIR", folder, 1);  // no temporary file: every line stays in memory
+    lists.push_back(Write(WriteList, log));
+  }
+  tmpdir ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
+
+  EXPECT_EQ(lists[0], lists[1]);
+  const std::string& list = lists[0];
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kGames);
+  EXPECT_TRUE(list.starts_with("    1    1:00  -  tdm  m                  0\n")) << list.substr(0, 100);
+  EXPECT_TRUE(list.ends_with("60000  100:00  -  ctf  the_long_last_map  0\n"));
 }
 
 // The outputs write games as text straight away; it must be the text the
