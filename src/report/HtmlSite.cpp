@@ -16,6 +16,7 @@
 
 #include "MapPictures.h"
 #include "Markup.h"
+#include "PlayerPages.h"
 #include "SeasonTotals.h"
 #include "SiteFile.h"
 #include "SiteManifest.h"
@@ -99,10 +100,63 @@ const PlayerResult* BestPlayer(const GameResults& game) {
   return best;
 }
 
+// The rankings sort by a column when its heading is clicked (again: the
+// other way round); numbers by the cell's data-v, names by their text.
+// Without scripts the table reads in score order.
+constexpr std::string_view kSortScript = R"(<script>
+document.querySelectorAll("table.sortable").forEach(function (table) {
+  var heads = table.tHead.rows[0].cells;
+  Array.prototype.forEach.call(heads, function (head, column) {
+    head.tabIndex = 0;
+    head.classList.add("sort");
+    function sort() {
+      var numeric = head.hasAttribute("data-num");
+      var down = head.getAttribute("aria-sort") ? head.getAttribute("aria-sort") === "ascending" : numeric;
+      Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
+      head.setAttribute("aria-sort", down ? "descending" : "ascending");
+      var body = table.tBodies[0];
+      var rows = Array.prototype.slice.call(body.rows);
+      function key(row) {
+        var cell = row.cells[column];
+        return numeric ? parseFloat(cell.getAttribute("data-v")) : cell.textContent.toLowerCase();
+      }
+      rows.sort(function (a, b) {
+        var x = key(a), y = key(b);
+        var order = numeric ? x - y : y > x ? -1 : x > y ? 1 : 0;
+        return down ? -order : order;
+      });
+      rows.forEach(function (row) { body.appendChild(row); });
+    }
+    head.addEventListener("click", sort);
+    head.addEventListener("keydown", function (e) { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); sort(); } });
+  });
+});
+</script>
+)";
+
+// The index's search box filters the games by a player's name or the map;
+// without scripts the box stays hidden and every game shows.
+constexpr std::string_view kFindScript = R"(<script>
+(function () {
+  var box = document.getElementById("find");
+  if (!box) return;
+  box.hidden = false;
+  var rows = document.querySelectorAll("table.games tbody tr");
+  box.addEventListener("input", function () {
+    var text = box.value.trim().toLowerCase();
+    Array.prototype.forEach.call(rows, function (row) {
+      var find = row.getAttribute("data-find");
+      row.hidden = text !== "" && (find === null || find.toLowerCase().indexOf(text) === -1);
+    });
+  });
+})();
+</script>
+)";
+
 class HtmlSite : public GameSink {
  public:
   HtmlSite(SiteSettings settings, const Decoder& decode)
-      : settings_(std::move(settings)), decode_(decode), totals_(decode) {}
+      : settings_(std::move(settings)), decode_(decode), totals_(decode), records_(decode) {}
 
   bool Start(std::string& error) {
     std::error_code ec;
@@ -132,8 +186,9 @@ class HtmlSite : public GameSink {
     } else {
       held_ = HeldGame{game, std::string(logFileName)};
     }
-    AddIndexRow(game);
+    AddIndexRow(game, logFileName);
     totals_.Add(game);
+    records_.Add(game);
   }
 
   void End(int64_t gameCount) override {
@@ -141,19 +196,19 @@ class HtmlSite : public GameSink {
     if (title_.empty()) StartIndex(nullptr);
     if (held_ && !WritePage(*held_, false)) return;
     held_.reset();
-    if (rows_ == 0) {
-      index_.Write("<p class=\"none\">No games in log.</p>\n");
-    } else {
-      index_.Write("</tbody>\n</table>\n</div>\n</section>\n");
-    }
-    index_.Write("<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n" + PageEnd());
+    CloseIndexTable();
+    if (rows_ == 0) index_.Write("<p class=\"none\">No games in log.</p>\n");
+    index_.Write("<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n");
+    if (rows_ > 0) index_.Write(kFindScript);
+    index_.Write(PageEnd());
     std::string error;
     made_.insert("index.html");
     if (!index_.Commit()) {
       failure_ = index_.Error();
-    } else if (!WriteFile("players.html", PlayersPage()) || !WriteFile("style.css", kSiteStyle)) {
       return;
-    } else if (!CommitManifest(settings_.dir, oldFiles_, made_, error)) {
+    }
+    if (!WriteFile("players.html", PlayersPage()) || !WriteFile("style.css", kSiteStyle) || !WritePlayerPages()) return;
+    if (!CommitManifest(settings_.dir, oldFiles_, made_, error)) {
       failure_ = error;
     }
   }
@@ -261,6 +316,8 @@ class HtmlSite : public GameSink {
     page += "</dl>\n</header>\n";
     if (!view.result.empty()) page += "<p class=\"result\">" + Html(decode_(view.result)) + "</p>\n";
     page += "<main>\n";
+    // An empty main is an error to HTML checkers.
+    if (game.players.empty()) page += "<p class=\"none\">No players in this game.</p>\n";
 
     if (!game.players.empty()) {
       std::vector<RowView> rows;
@@ -271,7 +328,7 @@ class HtmlSite : public GameSink {
         // with the texts a row of the window would have.
         for (const PlayerResult& p : game.players) rows.push_back(PlayerRowTexts(p, settings_.decimalSeparator));
       }
-      const std::vector<EscapedRow> names = Escaped(rows);
+      const std::vector<EscapedRow> names = Escaped(game, rows);
       page += PlayerTable(game, rows, names);
       page += view.show_table ? KillMatrix(game, rows, names)
                               : "<section class=\"panel\"><p>No kill matrix for more than " +
@@ -303,24 +360,30 @@ class HtmlSite : public GameSink {
   struct EscapedRow {
     std::string name;
     std::string tooltip;
+    std::string page;  // the player's page, by the name the season counts
   };
 
-  std::vector<EscapedRow> Escaped(const std::vector<RowView>& rows) const {
+  std::vector<EscapedRow> Escaped(const GameResults& game, const std::vector<RowView>& rows) const {
     std::vector<EscapedRow> escaped;
     escaped.reserve(rows.size());
-    for (const RowView& row : rows)
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const RowView& row = rows[i];
       escaped.push_back(
           {Html(decode_(row.name)),
-           Html(decode_(row.also_played_as.empty() ? row.tooltip : row.tooltip + "  " + row.also_played_as))});
+           Html(decode_(row.also_played_as.empty() ? row.tooltip : row.tooltip + "  " + row.also_played_as)),
+           PlayerPageName(decode_(game.players[i].last_name))});
+    }
     return escaped;
   }
 
   static void AppendNameCell(std::string& t, const EscapedRow& row) {
     t += "<th scope=\"row\" title=\"";
     t += row.tooltip;
+    t += "\"><a href=\"";
+    t += row.page;
     t += "\">";
     t += row.name;
-    t += "</th>";
+    t += "</a></th>";
   }
 
   // "rifle 2, knife 1", escaped: most used first.
@@ -429,17 +492,40 @@ class HtmlSite : public GameSink {
            "</tbody>\n</table>\n</div>\n</section>\n";
   }
 
-  void AddIndexRow(const GameResults& game) {
-    if (rows_++ == 0) {
-      index_.Write(
-          "<section class=\"panel\">\n<h2>Games</h2>\n<div class=\"scroll\">\n<table class=\"grid games\">\n"
-          "<thead><tr><th scope=\"col\">Game</th><th scope=\"col\">Start ~ End</th><th scope=\"col\">Length</th>"
-          "<th scope=\"col\">Game type</th><th scope=\"col\">Map</th><th scope=\"col\">Players</th>"
-          "<th scope=\"col\">Best player</th><th scope=\"col\">Score</th></tr></thead>\n<tbody>\n");
+  // The index: a table of games per log of a season (one table for one
+  // log), runs of games without players folded into one row each.
+  void AddIndexRow(const GameResults& game, std::string_view logFileName) {
+    if (settings_.logCount > 1 && logFileName != indexLog_) {
+      CloseIndexTable();
+      indexLog_ = std::string(logFileName);
     }
+    if (!tableOpen_) {
+      tableOpen_ = true;
+      if (rows_ == 0)
+        index_.Write(
+            "<p class=\"find\"><input type=\"search\" id=\"find\" hidden placeholder=\"Player or map\" "
+            "aria-label=\"Find games by player or map\"></p>\n");
+      index_.Write("<section class=\"panel\">\n<h2>" + (settings_.logCount > 1 ? Html(indexLog_) : "Games") +
+                   "</h2>\n<div class=\"scroll\">\n<table class=\"grid games\">\n"
+                   "<thead><tr><th scope=\"col\">Game</th><th scope=\"col\">Start ~ End</th><th "
+                   "scope=\"col\">Length</th>"
+                   "<th scope=\"col\">Game type</th><th scope=\"col\">Map</th><th scope=\"col\">Players</th>"
+                   "<th scope=\"col\">Best player</th><th scope=\"col\">Score</th></tr></thead>\n<tbody>\n");
+    }
+    ++rows_;
+    if (game.player_count == 0) {
+      if (emptyFirst_ == 0) emptyFirst_ = game.number;
+      emptyLast_ = game.number;
+      return;
+    }
+    WriteEmptyRun();
     // An unknown game type shows its code.
     const std::string type = game.game_type_name.empty() ? decode_(game.game_type) : game.game_type_name;
-    std::string row = "<tr><td class=\"n\">" + Link(GamePageName(game.number), std::to_string(game.number)) + "</td>";
+    // What the search box looks in: the map and every name, in any case.
+    std::string find = decode_(game.map);
+    for (const PlayerResult& p : game.players) find += "\n" + decode_(p.display_name);
+    std::string row = "<tr data-find=\"" + Html(find) + "\"><td class=\"n\">" +
+                      Link(GamePageName(game.number), std::to_string(game.number)) + "</td>";
     row += "<td class=\"n\">" + Html(decode_(TimeStampText(game.start_time))) + " ~ " +
            Html(decode_(TimeStampText(game.end_time))) + "</td>";
     row += "<td class=\"n\">" + LengthText(game) + "</td>";
@@ -448,7 +534,7 @@ class HtmlSite : public GameSink {
     row += "<td class=\"n\">" + std::to_string(game.player_count) + "</td>";
     if (const PlayerResult* best = BestPlayer(game)) {
       const RowView texts = PlayerRowTexts(*best, settings_.decimalSeparator);
-      row += "<td>" + Html(decode_(best->display_name)) + "</td>";
+      row += "<td>" + Link(PlayerPageName(decode_(best->last_name)), Html(decode_(best->display_name))) + "</td>";
       row += "<td class=\"s\" style=\"color:" + std::string(texts.score_colour) + "\">" + texts.score + "</td>";
     } else {
       row += "<td></td><td></td>";
@@ -457,6 +543,92 @@ class HtmlSite : public GameSink {
     index_.Write(row);
   }
 
+  // "Games 44–49: no players", each number a link to its page.
+  void WriteEmptyRun() {
+    if (emptyFirst_ == 0) return;
+    std::string row = "<tr class=\"empty\"><td class=\"n\">" +
+                      Link(GamePageName(emptyFirst_), std::to_string(emptyFirst_)) + "</td><td colspan=\"7\">";
+    if (emptyLast_ == emptyFirst_) {
+      row += "Game " + Link(GamePageName(emptyFirst_), std::to_string(emptyFirst_)) + ": no players";
+    } else {
+      row += "Games " + Link(GamePageName(emptyFirst_), std::to_string(emptyFirst_)) + "\xE2\x80\x93" +
+             Link(GamePageName(emptyLast_), std::to_string(emptyLast_)) + ": no players";
+    }
+    index_.Write(row + "</td></tr>\n");
+    emptyFirst_ = emptyLast_ = 0;
+  }
+
+  void CloseIndexTable() {
+    if (!tableOpen_) return;
+    WriteEmptyRun();
+    index_.Write("</tbody>\n</table>\n</div>\n</section>\n");
+    tableOpen_ = false;
+  }
+
+  // A share as a percentage with the user's separator; "—" without a whole.
+  std::string Share(int64_t part, int64_t whole) const {
+    if (whole <= 0) return kNoValue;
+    return FormatNum(100.0 * static_cast<double>(part) / static_cast<double>(whole), NumPattern::TwoDecimals,
+                     settings_.decimalSeparator) +
+           "%";
+  }
+
+  // A numeric cell: its text, and the number the rankings sort it by.
+  static std::string NumberCell(const char* cls, std::string_view text, double value, const char* colour = nullptr) {
+    std::string cell = "<td class=\"";
+    cell += cls;
+    cell += "\" data-v=\"" + FormatNum(value, NumPattern::TwoDecimals, '.') + "\"";
+    if (colour) cell += std::string(" style=\"color:") + colour + "\"";
+    cell += ">";
+    cell += text;
+    cell += "</td>";
+    return cell;
+  }
+
+  // One row of the rankings; rates only for a player who played long enough.
+  std::string RankingRow(const PlayerTotals& p, bool rated) const {
+    const TotalsTexts texts = TextsOf(p, settings_.decimalSeparator);
+    constexpr double kNone = -1;  // sorts below every rate
+    std::string row = "<tr><th scope=\"row\">" + Link(PlayerPageName(p.name), Html(p.name)) + "</th>";
+    row += NumberCell("n", std::to_string(p.games), static_cast<double>(p.games));
+    row += NumberCell("k", std::to_string(p.kills), static_cast<double>(p.kills));
+    row += NumberCell("d", std::to_string(p.deaths), static_cast<double>(p.deaths));
+    row += NumberCell("s", texts.score, static_cast<double>(p.score), texts.score_colour);
+    row += NumberCell("n", rated ? Html(texts.kills_per_death) : kNoValue,
+                      rated && p.kills_per_death ? *p.kills_per_death : kNone);
+    row += NumberCell("n", Html(texts.play_time), static_cast<double>(p.play_time));
+    row += NumberCell("f", rated ? Html(texts.fpm) : kNoValue, rated && p.fpm ? *p.fpm : kNone);
+    row += NumberCell("n", rated ? Share(p.headshots, p.kills) : kNoValue,
+                      rated && p.kills > 0 ? static_cast<double>(p.headshots) / static_cast<double>(p.kills) : kNone);
+    row += NumberCell("n", rated ? Share(p.wins, p.games) : kNoValue,
+                      rated && p.games > 0 ? static_cast<double>(p.wins) / static_cast<double>(p.games) : kNone);
+    row += NumberCell("n", std::to_string(p.headshots), static_cast<double>(p.headshots));
+    row += NumberCell("n", std::to_string(p.team_kills), static_cast<double>(p.team_kills));
+    row += NumberCell("n", std::to_string(p.wins), static_cast<double>(p.wins));
+    row += NumberCell("n", std::to_string(p.losses), static_cast<double>(p.losses));
+    row += "<td class=\"w\">" + Html(texts.favourite_weapon) + "</td></tr>\n";
+    return row;
+  }
+
+  static std::string RankingHead() {
+    auto sortable = [](const char* caption, const char* tip = nullptr) {
+      std::string th = "<th scope=\"col\" data-num=\"1\"";
+      if (tip) th += std::string(" title=\"") + tip + "\"";
+      return th + ">" + caption + "</th>";
+    };
+    return std::string("<thead><tr><th scope=\"col\" class=\"name\">Name</th>") + sortable("Games") +
+           sortable(kKillsHeader.caption, kKillsHeader.tip) + sortable(kDeathsHeader.caption, kDeathsHeader.tip) +
+           sortable(kScoreHeader.caption, kScoreHeader.tip) + sortable("K/D", "Kills per death") +
+           sortable("Play time") + sortable(kFpmHeader.caption, kFpmHeader.tip) +
+           sortable("HS %", "Headshots per kill") + sortable("Win %", "Games won") +
+           sortable(kHeadshotsHeader.caption, kHeadshotsHeader.tip) +
+           sortable(kTeamKillsHeader.caption, kTeamKillsHeader.tip) + sortable("Wins") + sortable("Losses") +
+           "<th scope=\"col\">Favourite weapon</th></tr></thead>\n<tbody>\n";
+  }
+
+  // The rankings: the season's table in score order, sortable by any column
+  // with a click (a small script in the page); rates count only players who
+  // played the minimum time, the others listed below.
   std::string PlayersPage() const {
     const std::string& log = title_;
     std::string page = PageStart("Players \xE2\x80\x93 " + log, "players");
@@ -466,42 +638,119 @@ class HtmlSite : public GameSink {
     if (players.empty()) {
       page += "<p class=\"none\">No players in log.</p>\n";
     } else {
-      page +=
-          "<section class=\"panel\">\n<h2>Season totals</h2>\n<div class=\"scroll\">\n"
-          "<table class=\"grid totals\">\n<thead><tr><th scope=\"col\" class=\"name\">Name</th>"
-          "<th scope=\"col\">Games</th>" +
-          HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
-          "<th scope=\"col\" title=\"Kills per death\">K/D</th><th scope=\"col\">Play time</th>" +
-          HeaderCell(kFpmHeader) + HeaderCell(kHeadshotsHeader) + HeaderCell(kTeamKillsHeader) +
-          "<th scope=\"col\">Wins</th><th scope=\"col\">Losses</th>"
-          "<th scope=\"col\">Favourite weapon</th></tr></thead>\n<tbody>\n";
+      const std::string minutes = std::to_string(settings_.minPlaySeconds / 60);
+      std::string rated, others;
       for (const PlayerTotals& p : players) {
-        const TotalsTexts texts = TextsOf(p, settings_.decimalSeparator);
-        page += "<tr><th scope=\"row\">" + Html(p.name) + "</th>";
-        page += "<td class=\"n\">" + std::to_string(p.games) + "</td>";
-        page += "<td class=\"k\">" + std::to_string(p.kills) + "</td>";
-        page += "<td class=\"d\">" + std::to_string(p.deaths) + "</td>";
-        page += "<td class=\"s\" style=\"color:" + std::string(texts.score_colour) + "\">" + texts.score + "</td>";
-        page += "<td class=\"n\">" + Html(texts.kills_per_death) + "</td>";
-        page += "<td class=\"n\">" + Html(texts.play_time) + "</td>";
-        page += "<td class=\"f\">" + Html(texts.fpm) + "</td>";
-        page += "<td class=\"n\">" + std::to_string(p.headshots) + "</td>";
-        page += "<td class=\"n\">" + std::to_string(p.team_kills) + "</td>";
-        page += "<td class=\"n\">" + std::to_string(p.wins) + "</td>";
-        page += "<td class=\"n\">" + std::to_string(p.losses) + "</td>";
-        page += "<td class=\"w\">" + Html(texts.favourite_weapon) + "</td></tr>\n";
+        if (p.play_time >= settings_.minPlaySeconds) {
+          rated += RankingRow(p, true);
+        } else {
+          others += RankingRow(p, false);
+        }
       }
-      page += "</tbody>\n</table>\n</div>\n</section>\n";
+      if (!rated.empty()) {
+        page +=
+            "<section class=\"panel\">\n<h2>Season totals</h2>\n<div class=\"scroll\">\n"
+            "<table class=\"grid totals sortable\">\n" +
+            RankingHead() + rated + "</tbody>\n</table>\n</div>\n</section>\n";
+      }
+      if (!others.empty()) {
+        page += "<section class=\"panel short\">\n<h2>Played less than " + minutes +
+                " minutes (no rates)</h2>\n<div class=\"scroll\">\n<table class=\"grid totals sortable\">\n" +
+                RankingHead() + others + "</tbody>\n</table>\n</div>\n</section>\n";
+      }
+      page += kSortScript;
     }
     page += PageEnd();
     return page;
+  }
+
+  // A small table of counts: "what", "count", most first, at most `most` rows.
+  static std::string CountTable(const char* heading, const char* what,
+                                const std::vector<std::pair<std::string, int64_t>>& counts, bool names, size_t most) {
+    std::string t = "<section class=\"panel\">\n<h2>" + std::string(heading) + "</h2>\n";
+    if (counts.empty()) return t + "<p>None.</p>\n</section>\n";
+    t += "<div class=\"scroll\">\n<table class=\"grid\">\n<thead><tr><th scope=\"col\" class=\"name\">" +
+         std::string(what) + "</th><th scope=\"col\">Count</th></tr></thead>\n<tbody>\n";
+    for (size_t i = 0; i < counts.size() && i < most; ++i) {
+      const std::string text = Html(counts[i].first);
+      t += "<tr><th scope=\"row\">" + (names ? Link(PlayerPageName(counts[i].first), text) : text) +
+           "</th><td class=\"n\">" + std::to_string(counts[i].second) + "</td></tr>\n";
+    }
+    return t + "</tbody>\n</table>\n</div>\n</section>\n";
+  }
+
+  std::string PlayerPage(const PlayerTotals& p, const PlayerRecord* record) const {
+    const std::string name = Html(p.name);
+    const TotalsTexts texts = TextsOf(p, settings_.decimalSeparator);
+    std::string page = PageStart(name + " \xE2\x80\x93 " + title_, "player");
+    page += "<header class=\"top\">\n<h1>" + name + "</h1>\n</header>\n<nav class=\"games\">" +
+            Link("index.html", "All games") + Link("players.html", "Rankings") + "</nav>\n";
+    page += "<section class=\"panel\">\n<h2>Season totals</h2>\n<dl class=\"info totals\">\n";
+    auto item = [&page](const char* term, const std::string& value) {
+      page += std::string("<dt>") + term + "</dt><dd>" + value + "</dd>\n";
+    };
+    item("Games:", std::to_string(p.games));
+    item("Kills:", std::to_string(p.kills));
+    item("Deaths:", std::to_string(p.deaths));
+    item("Score:", texts.score);
+    item("Kills per death:", Html(texts.kills_per_death));
+    item("Play time:", Html(texts.play_time));
+    item("Frags per minute:", Html(texts.fpm));
+    item("Headshots:", std::to_string(p.headshots) + " (" + Share(p.headshots, p.kills) + ")");
+    item("Team kills:", std::to_string(p.team_kills));
+    item("Wins ~ losses:", std::to_string(p.wins) + " ~ " + std::to_string(p.losses));
+    page += "</dl>\n</section>\n";
+    if (record && !record->games.empty()) {
+      // The best game: by score, then kills; the first of equals.
+      const PlayerGame* best = &record->games.front();
+      for (const PlayerGame& g : record->games)
+        if (std::tie(g.score, g.kills) > std::tie(best->score, best->kills)) best = &g;
+      page += "<p class=\"result\">Best game: " + Link(GamePageName(best->game), "Game " + std::to_string(best->game)) +
+              ", score " + std::to_string(best->score) + ", " + std::to_string(best->kills) + " kills</p>\n";
+      page +=
+          "<section class=\"panel\">\n<h2>Games</h2>\n<div class=\"scroll\">\n<table class=\"grid\">\n"
+          "<thead><tr><th scope=\"col\">Game</th>" +
+          HeaderCell(kKillsHeader) + HeaderCell(kDeathsHeader) + HeaderCell(kScoreHeader) +
+          "<th scope=\"col\">Result</th></tr></thead>\n<tbody>\n";
+      for (const PlayerGame& g : record->games) {
+        page += "<tr><td class=\"n\">" + Link(GamePageName(g.game), std::to_string(g.game)) + "</td><td class=\"k\">" +
+                std::to_string(g.kills) + "</td><td class=\"d\">" + std::to_string(g.deaths) + "</td><td class=\"s\">" +
+                std::to_string(g.score) + "</td><td>" +
+                (g.result == 'W'   ? "Won"
+                 : g.result == 'L' ? "Lost"
+                                   : "") +
+                "</td></tr>\n";
+      }
+      page += "</tbody>\n</table>\n</div>\n</section>\n";
+      constexpr size_t kAll = static_cast<size_t>(-1);
+      page += CountTable("Kills with", "Weapon", MostFirst(record->weapons), false, kAll);
+      page += CountTable("Killed by weapon", "Weapon", MostFirst(record->killedBy), false, kAll);
+      page += CountTable("Killed most", "Player", MostFirst(record->victims), true, 10);
+      page += CountTable("Killed most by", "Player", MostFirst(record->killers), true, 10);
+    }
+    page += PageEnd();
+    return page;
+  }
+
+  bool WritePlayerPages() {
+    const std::map<std::string, PlayerRecord>& records = records_.byName();
+    for (const PlayerTotals& p : totals_.Sorted()) {
+      const auto record = records.find(p.name);
+      if (!WriteFile(PlayerPageName(p.name), PlayerPage(p, record == records.end() ? nullptr : &record->second)))
+        return false;
+    }
+    return true;
   }
 
   const SiteSettings settings_;
   const Decoder& decode_;
   SeasonTotals totals_;
   SiteFile index_;
-  int64_t rows_ = 0;
+  int64_t rows_ = 0;  // games in the index
+  bool tableOpen_ = false;
+  std::string indexLog_;                    // the log whose games the open table lists
+  int64_t emptyFirst_ = 0, emptyLast_ = 0;  // a run of games without players
+  PlayerRecords records_;
   std::string failure_;
   std::optional<HeldGame> held_;
   std::string title_;  // escaped; empty until the index is started

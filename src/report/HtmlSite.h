@@ -27,6 +27,11 @@ struct SiteSettings {
   std::string logFileName;  // file-name part of the first log's path
   // The site's title (--title); else the server's name, else logFileName.
   std::optional<std::string> title;
+  // How many logs the season has: with more than one, the index lists the
+  // games of each log under its name.
+  size_t logCount = 1;
+  // Rate columns of the rankings count players who played this long.
+  int64_t minPlaySeconds = 600;
   std::vector<std::filesystem::path> levelshotFolders;
   char decimalSeparator = '.';
 };

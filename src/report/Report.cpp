@@ -222,8 +222,10 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else if (options.mode == OutputMode::Csv) {
       sink = MakeCsvSink(out, *decoder);
     } else {
-      const SiteSettings site{options.htmlDir, std::string(session.LogFileName(0)), options.title,
-                              LevelshotFolders(PlacesOfThisProgram()), decimalSeparator};
+      const SiteSettings site{
+          options.htmlDir,    std::string(session.LogFileName(0)), options.title,
+          session.LogCount(), options.minPlayMinutes * 60,         LevelshotFolders(PlacesOfThisProgram()),
+          decimalSeparator};
       sink = MakeHtmlSite(site, *decoder, error);
       if (!sink) {
         err << "fragtally-report: " << error << '\n';

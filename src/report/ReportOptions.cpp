@@ -6,7 +6,8 @@
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--list | --json | --csv | --html DIR [--title TEXT]]\n"
+  return "usage: fragtally-report [--list | --json | --csv | --html DIR [--title TEXT]\n"
+         "                        [--min-play MINUTES]]\n"
          "                        [--players] [--game N] [--follow] [--encoding NAME]\n"
          "                        LOG...\n";
 }
@@ -32,6 +33,9 @@ std::string HelpText() {
          "                   site lists its files in DIR/.fragtally-site), no other file\n"
          "  --title TEXT     the site's title; by default the server's name (sv_hostname)\n"
          "                   of the first game, else the first log's file name\n"
+         "  --min-play MINUTES  the site's rankings give rates (K/D, F/min., shares) only\n"
+         "                   to players who played this long (default 10); the others\n"
+         "                   are listed below them\n"
          "  --players        season totals by player name, sorted by score: a table, or\n"
          "                   JSON with --json\n"
          "  --game N         only game N (counted from 1) of any output but --html; a\n"
@@ -99,6 +103,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 
   bool modeGiven = false;
   bool optionsEnded = false;
+  bool minPlayGiven = false;
   std::vector<std::string> logs;
   auto setMode = [&](OutputMode mode) {
     if (modeGiven && options.mode != mode) return false;
@@ -153,6 +158,12 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     } else if (named("--title")) {
       if (!takesValue("--title") || value.empty()) return fail("--title needs a text");
       options.title = value;
+    } else if (named("--min-play")) {
+      if (!takesValue("--min-play")) return fail("--min-play needs a number of minutes");
+      const std::optional<int64_t> minutes = value == "0" ? std::optional<int64_t>(0) : GameNumber(value);
+      if (!minutes || *minutes > 100000) return fail("--min-play needs a number of minutes, not '" + value + "'");
+      options.minPlayMinutes = *minutes;
+      minPlayGiven = true;
     } else if (arg == "--players") {
       options.players = true;
     } else if (named("--game")) {
@@ -175,6 +186,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   if (options.mode == OutputMode::Html && options.game)
     return fail("--game and --html exclude each other: a site of one game would replace the site of every game");
   if (options.title && options.mode != OutputMode::Html) return fail("--title names the site of --html");
+  if (minPlayGiven && options.mode != OutputMode::Html) return fail("--min-play is for the rankings of --html");
   if (options.follow) {
     // A followed log has no last game, so neither a game number past it nor
     // totals or an index can be settled.

@@ -25,6 +25,8 @@ struct ReportOptions {
   std::string encoding = kDefaultEncoding;
   std::string htmlDir;               // the site's folder (Html only)
   std::optional<std::string> title;  // the site's title (Html only)
+  // Rate columns of the site's rankings count players who played this long.
+  int64_t minPlayMinutes = 10;
   // The logs of the season, in the order given; "-" at most once.
   std::vector<std::string> logPaths;
 };
