@@ -51,12 +51,12 @@ int64_t AppShell::bytesReadByLastPass() const {
   return lastPassBytes_;
 }
 
-void AppShell::SetEncodingForThisRun(NameEncoding encoding) {
+void AppShell::SetEncodingForThisRun(const NameEncoding& encoding) {
   encoding_ = encoding;
   if (current_) current_->SetEncoding(encoding);
 }
 
-void AppShell::SetEncoding(NameEncoding encoding) {
+void AppShell::SetEncoding(const NameEncoding& encoding) {
   settings_->setEncoding(encoding);
   SetEncodingForThisRun(encoding);
 }

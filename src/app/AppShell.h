@@ -73,8 +73,8 @@ class AppShell : public QObject {
   // line's choice, not saved. SetEncoding is the menu's: saved, and the game
   // shown is drawn again at once.
   NameEncoding encoding() const { return encoding_; }
-  void SetEncodingForThisRun(NameEncoding encoding);
-  void SetEncoding(NameEncoding encoding);
+  void SetEncodingForThisRun(const NameEncoding& encoding);
+  void SetEncoding(const NameEncoding& encoding);
   bool following() const { return settings_->follow(); }
   void SetFollow(bool follow);
 

@@ -9,12 +9,6 @@
 
 namespace {
 
-QString EncodingNames() {
-  QStringList names;
-  for (const NameEncodingInfo& info : NameEncodings()) names.append(QString::fromLatin1(info.name));
-  return names.join(QStringLiteral(", "));
-}
-
 // The options QApplication takes out of the arguments itself.
 bool IsToolkitOption(const QString& name) {
   static const QStringList options = {QStringLiteral("platform"),
@@ -54,9 +48,9 @@ QString HelpText() {
                            "\n"
                            "  LOG              a log to open at start (plain text or gzip)\n"
                            "  --encoding NAME  the character set of the names in the log, for this run\n"
-                           "                   only: WINDOWS-1250 (the default), WINDOWS-1251,\n"
-                           "                   WINDOWS-1252, WINDOWS-1253, WINDOWS-1254, WINDOWS-1257\n"
-                           "                   or UTF-8\n"
+                           "                   only: UTF-8 or any 8-bit code page known to iconv, as\n"
+                           "                   fragtally-report takes them (WINDOWS-1250, the default;\n"
+                           "                   WINDOWS-1251, KOI8-R, ISO-8859-2, CP437, ...)\n"
                            "  -h, --help       show this help and exit\n"
                            "  --version        show the version and exit\n"
                            "\n"
@@ -110,10 +104,11 @@ CommandLine ParseCommandLine(const QStringList& args) {
   if (parser.isSet(encoding)) {
     const QStringList values = parser.values(encoding);
     if (values.size() > 1) return fail(QStringLiteral("--encoding can be given once"));
-    result.encoding = NameEncodingFromName(values.first());
-    if (!result.encoding) {
-      return fail(QStringLiteral("unknown encoding '%1' (known: %2)").arg(values.first(), EncodingNames()));
-    }
+    if (values.first().isEmpty()) return fail(QStringLiteral("--encoding needs a name"));
+    // The report's check and its words: the names it takes, and UTF-8.
+    QString why;
+    result.encoding = NameEncodingFromName(values.first(), &why);
+    if (!result.encoding) return fail(why);
   }
   const QStringList logs = parser.positionalArguments();
   if (logs.size() > 1) return fail(QStringLiteral("only one log file can be given"));

@@ -26,14 +26,14 @@ QString Cell(const QString& text, const char* tag = "td", int span = 1, bool rig
 
 }  // namespace
 
-QString GameText(const fragtally::GameResults& game, NameEncoding encoding, char decimalSeparator) {
+QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, char decimalSeparator) {
   const fragtally::report::DecodeFunction decode = [encoding](std::string_view bytes) {
     return FromLogBytes(bytes, encoding).toStdString();
   };
   return QString::fromStdString(fragtally::report::GameTextBlock(game, decode, decimalSeparator));
 }
 
-QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, const QString& logFileName,
+QString GameHtml(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,
                  char decimalSeparator) {
   const auto text = [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
   const fragtally::GameView& view = game.view;

@@ -13,12 +13,12 @@
 
 // The game's block of the readable report, names decoded as the window
 // decodes them.
-QString GameText(const fragtally::GameResults& game, NameEncoding encoding, char decimalSeparator);
+QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, char decimalSeparator);
 
 // One table that pastes into spreadsheets and forums as a table: the game
 // number, the header lines as caption and value rows, then the player table
 // with the kill matrix beside it (row killed column). Texts are escaped.
-QString GameHtml(const fragtally::GameResults& game, NameEncoding encoding, const QString& logFileName,
+QString GameHtml(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,
                  char decimalSeparator);
 
 QByteArray PngBytes(const QImage& picture);

@@ -15,7 +15,7 @@ const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   return results_;
 }
 
-ShownGame GamePresenter::Shown(Session& session, NameEncoding encoding) {
+ShownGame GamePresenter::Shown(Session& session, const NameEncoding& encoding) {
   ShownGame shown;
   shown.tables = &session.tables();
   shown.CurrentGame = session.CurrentGame();
@@ -26,7 +26,7 @@ ShownGame GamePresenter::Shown(Session& session, NameEncoding encoding) {
   return shown;
 }
 
-QMimeData* GamePresenter::MimeData(Session& session, NameEncoding encoding) {
+QMimeData* GamePresenter::MimeData(Session& session, const NameEncoding& encoding) {
   const fragtally::GameResults& results = Results(session);
   auto* mime = new QMimeData;
   mime->setText(GameText(results, encoding, DecimalSeparator()));

@@ -25,9 +25,9 @@ class GamePresenter {
   void Invalidate() { game_.reset(); }
 
   // What the window draws for the current game.
-  ShownGame Shown(Session& session, NameEncoding encoding);
+  ShownGame Shown(Session& session, const NameEncoding& encoding);
   // The two forms of the current game that Ctrl+C puts on the clipboard.
-  QMimeData* MimeData(Session& session, NameEncoding encoding);
+  QMimeData* MimeData(Session& session, const NameEncoding& encoding);
 
  private:
   std::optional<int64_t> game_;

@@ -48,7 +48,7 @@ std::string VersionText() {
 
 }  // namespace
 
-LogWindow::LogWindow(Settings& settings, NameEncoding encoding, QObject* parent)
+LogWindow::LogWindow(Settings& settings, const NameEncoding& encoding, QObject* parent)
     : QObject(parent), settings_(settings), encoding_(encoding), commands_(new WindowCommands(*this, this)) {
   connect(commands_, &WindowCommands::followChosen, this, [this](bool on) {
     settings_.setFollow(on);
@@ -276,7 +276,7 @@ void LogWindow::GoToGame(int64_t game) {
   if (ShowsGames() && session_->SetCurrentGame(game)) ScheduleShow();
 }
 
-void LogWindow::SetEncoding(NameEncoding encoding) {
+void LogWindow::SetEncoding(const NameEncoding& encoding) {
   encoding_ = encoding;
   UpdateActions();
   if (ShowsGames()) Show();

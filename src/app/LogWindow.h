@@ -32,7 +32,7 @@ class LogWindow : public QObject, public CommandTarget {
   Q_OBJECT
 
  public:
-  LogWindow(Settings& settings, NameEncoding encoding, QObject* parent = nullptr);
+  LogWindow(Settings& settings, const NameEncoding& encoding, QObject* parent = nullptr);
   ~LogWindow() override;
 
   // Creates the window and its session, runs Form_Load and shows it.
@@ -61,7 +61,7 @@ class LogWindow : public QObject, public CommandTarget {
   bool CanRestart() const override;
   void StepGames(int64_t delta) override;  // stops at the first and the last game
   void GoToGame(int64_t game) override;    // clamped to 1..GameCount
-  void SetEncoding(NameEncoding encoding);
+  void SetEncoding(const NameEncoding& encoding);
   void UpdateFollowing();
 
   QMenu* CreateContextMenu(QWidget* parent);
@@ -79,7 +79,7 @@ class LogWindow : public QObject, public CommandTarget {
   void restartRequestedToTell(const std::function<void(QWidget*)>& tell);
   // The window was closed during its first read: drop it, with no other.
   void dropRequested();
-  void encodingChosen(NameEncoding encoding);
+  void encodingChosen(const NameEncoding& encoding);
 
  private:
   void UpdateActions();

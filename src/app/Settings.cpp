@@ -16,14 +16,12 @@ Settings::Settings()
 Settings::Settings(const QString& file) : settings_(std::make_unique<QSettings>(file, QSettings::IniFormat)) {}
 
 NameEncoding Settings::encoding() const {
-  // A name this version does not know (a hand edit, a newer version) falls
-  // back to the default rather than failing.
+  // A name this system's iconv does not know (a hand edit, settings from
+  // another machine) falls back to the default rather than failing.
   return NameEncodingFromName(settings_->value(kEncoding).toString()).value_or(NameEncoding::Windows1250);
 }
 
-void Settings::setEncoding(NameEncoding encoding) {
-  settings_->setValue(kEncoding, QString::fromLatin1(Info(encoding).name));
-}
+void Settings::setEncoding(const NameEncoding& encoding) { settings_->setValue(kEncoding, encoding.name()); }
 
 QStringList Settings::recentLogs() const {
   QStringList logs = settings_->value(kRecent).toStringList();

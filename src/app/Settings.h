@@ -21,7 +21,7 @@ class Settings {
   explicit Settings(const QString& file);
 
   NameEncoding encoding() const;
-  void setEncoding(NameEncoding encoding);
+  void setEncoding(const NameEncoding& encoding);
 
   // Newest first, at most kRecentLogs, no path twice.
   QStringList recentLogs() const;

@@ -61,19 +61,22 @@ WindowActions::WindowActions(QObject* parent) : QObject(parent) {
   follow_ = new QAction(QStringLiteral("Follow the log"), this);
   follow_->setCheckable(true);
   encodingGroup_ = new QActionGroup(this);
-  for (const NameEncodingInfo& info : NameEncodings()) {
-    QAction* action = encodingGroup_->addAction(QString::fromUtf8(info.menuText));
+  for (const NameEncoding& encoding : NameEncodings()) {
+    QAction* action = encodingGroup_->addAction(encoding.menuText());
     action->setCheckable(true);
-    action->setData(static_cast<int>(info.encoding));
+    action->setData(encoding.name());
     encodings_.append(action);
   }
+  otherEncoding_ = encodingGroup_->addAction(QString());
+  otherEncoding_->setCheckable(true);
+  chooseEncoding_ = new QAction(QStringLiteral("Other code page…"), this);
 }
 
 void WindowActions::AddTo(QWidget* window) const {
   for (QAction* action : actions_) window->addAction(action);
 }
 
-void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, NameEncoding encoding) {
+void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, const NameEncoding& encoding) {
   for (int i = 0; i < kCount; ++i) actions_[static_cast<size_t>(i)]->setEnabled(acts(static_cast<Id>(i)));
   {
     // Setting the check is the state, not the user's choice.
@@ -82,8 +85,13 @@ void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, 
   }
   for (QAction* action : encodings_) {
     const QSignalBlocker blocker(action);
-    action->setChecked(action->data().toInt() == static_cast<int>(encoding));
+    action->setChecked(action->data().toString() == encoding.name());
   }
+  const QSignalBlocker blocker(otherEncoding_);
+  const bool other = !encoding.offeredByMenu();
+  otherEncoding_->setText(other ? encoding.menuText() : QString());
+  otherEncoding_->setData(other ? encoding.name() : QString());
+  otherEncoding_->setChecked(other);
 }
 
 QMenu* WindowActions::CreateMenu(QWidget* parent, const QStringList& recentLogs, bool openRecent,
@@ -109,6 +117,8 @@ QMenu* WindowActions::CreateMenu(QWidget* parent, const QStringList& recentLogs,
   menu->addSeparator();
   QMenu* encodings = menu->addMenu(QStringLiteral("Name encoding"));
   encodings->addActions(encodings_);
+  if (otherEncoding_->isChecked()) encodings->addAction(otherEncoding_);
+  encodings->addAction(chooseEncoding_);
   menu->addAction(follow_);
   menu->addSeparator();
   for (Id id : {Id::Stop, Id::Restart, Id::Keys, Id::Quit}) menu->addAction(action(id));

@@ -51,9 +51,13 @@ class WindowActions : public QObject {
 
   QAction* action(Id id) const { return actions_[static_cast<size_t>(id)]; }
   // The checkable actions of the menu: following the log, and one per
-  // name encoding (exclusive).
+  // name encoding (exclusive). The menu's seven encodings always have an
+  // entry; another code page has one (otherEncoding) while it is chosen.
   QAction* follow() const { return follow_; }
   const QList<QAction*>& encodings() const { return encodings_; }
+  QAction* otherEncoding() const { return otherEncoding_; }
+  // "Other code page…": asks for any code page by its name.
+  QAction* chooseEncoding() const { return chooseEncoding_; }
 
   // The keys of every action act on window, whichever of its controls has
   // the focus, unless that control uses the key itself (a text box with the
@@ -62,7 +66,7 @@ class WindowActions : public QObject {
 
   // The one place the actions' state is set: enabled as acts says, the
   // follow and encoding checks as given.
-  void Update(const std::function<bool(Id)>& acts, bool following, NameEncoding encoding);
+  void Update(const std::function<bool(Id)>& acts, bool following, const NameEncoding& encoding);
 
   // The context menu: the actions, with the recent logs in a submenu whose
   // entries call open (recent logs are enabled only as openRecent says).
@@ -79,4 +83,6 @@ class WindowActions : public QObject {
   QAction* follow_ = nullptr;
   QActionGroup* encodingGroup_ = nullptr;
   QList<QAction*> encodings_;
+  QAction* otherEncoding_ = nullptr;
+  QAction* chooseEncoding_ = nullptr;
 };

@@ -13,10 +13,31 @@ WindowCommands::WindowCommands(CommandTarget& target, QObject* parent) : QObject
     connect(actions_.action(id), &QAction::triggered, this, [this, id] { Run(id); });
   }
   connect(actions_.follow(), &QAction::toggled, this, &WindowCommands::followChosen);
-  for (QAction* action : actions_.encodings()) {
-    connect(action, &QAction::triggered, this,
-            [this, action] { emit encodingChosen(static_cast<NameEncoding>(action->data().toInt())); });
+  QList<QAction*> encodings = actions_.encodings();
+  encodings.append(actions_.otherEncoding());
+  for (QAction* action : encodings) {
+    connect(action, &QAction::triggered, this, [this, action] {
+      if (const auto encoding = NameEncodingFromName(action->data().toString())) emit encodingChosen(*encoding);
+    });
   }
+  connect(actions_.chooseEncoding(), &QAction::triggered, this, &WindowCommands::ChooseEncoding);
+}
+
+void WindowCommands::ChooseEncoding() {
+  QWidget* window = target_.commandWindow();
+  if (!window) return;
+  const std::optional<QString> name =
+      AskCodePage(window, OtherCodePages(), encoding_.offeredByMenu() ? QString() : encoding_.name());
+  if (!name || name->trimmed().isEmpty()) return;
+  QString why;
+  const std::optional<NameEncoding> chosen = NameEncodingFromName(*name, &why);
+  // The window may have gone while the dialog was open.
+  if (!target_.commandWindow()) return;
+  if (!chosen) {
+    ShowUnknownEncoding(target_.commandWindow(), why);
+    return;
+  }
+  emit encodingChosen(*chosen);
 }
 
 bool WindowCommands::Acts(WindowActions::Id id) const {
@@ -112,6 +133,7 @@ void WindowCommands::Run(WindowActions::Id id) {
   }
 }
 
-void WindowCommands::Update(bool following, NameEncoding encoding) {
+void WindowCommands::Update(bool following, const NameEncoding& encoding) {
+  encoding_ = encoding;
   actions_.Update([this](WindowActions::Id id) { return Acts(id); }, following, encoding);
 }

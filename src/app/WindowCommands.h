@@ -51,13 +51,17 @@ class WindowCommands : public QObject {
   void Run(WindowActions::Id id);
   // The one function that sets what the actions show: enabled as they act,
   // and the checks of following and of the encoding.
-  void Update(bool following, NameEncoding encoding);
+  void Update(bool following, const NameEncoding& encoding);
 
  signals:
   void followChosen(bool follow);
-  void encodingChosen(NameEncoding encoding);
+  void encodingChosen(const NameEncoding& encoding);
 
  private:
+  // "Other code page…": asks for a name; an unknown one changes nothing.
+  void ChooseEncoding();
+
   CommandTarget& target_;
   WindowActions actions_;
+  NameEncoding encoding_;  // as last shown by the actions
 };

@@ -31,6 +31,26 @@ std::optional<int64_t> AskGameNumber(QWidget* parent, int64_t gameCount, int64_t
   return chosen;
 }
 
+std::optional<QString> AskCodePage(QWidget* parent, const QStringList& names, const QString& current) {
+  QStringList items = names;
+  // A code page typed earlier and not in the list is offered again.
+  if (!current.isEmpty() && !items.contains(current)) items.prepend(current);
+  bool ok = false;
+  const QString chosen =
+      QInputDialog::getItem(parent, QStringLiteral("Name encoding"),
+                            QStringLiteral("Code page of the names in the log (any 8-bit code page iconv knows):"),
+                            items, std::max<int>(0, static_cast<int>(items.indexOf(current))), true, &ok);
+  if (!ok) return std::nullopt;
+  return chosen;
+}
+
+void ShowUnknownEncoding(QWidget* parent, const QString& why) {
+  QMessageBox::warning(parent, QStringLiteral("Name encoding"),
+                       QStringLiteral("Names cannot be read in this encoding: %1.\n\n"
+                                      "The name encoding stays as it was.")
+                           .arg(why));
+}
+
 bool AskOpenInstead(QWidget* parent, const QString& path) {
   return QMessageBox::question(parent, kDialogTitle, QStringLiteral("Open %1 instead?").arg(NativePath(path)),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

@@ -6,6 +6,7 @@
 // the window and is closed before the function returns.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,11 @@ class WindowActions;
 
 // "Go to game (1–N)": the number chosen, or nothing when cancelled.
 std::optional<int64_t> AskGameNumber(QWidget* parent, int64_t gameCount, int64_t current);
+// "Code page of the names": a name picked from names or typed, starting at
+// current (empty: the first of names); nothing when cancelled.
+std::optional<QString> AskCodePage(QWidget* parent, const QStringList& names, const QString& current);
+// The name typed is no encoding the window can read names in; why says so.
+void ShowUnknownEncoding(QWidget* parent, const QString& why);
 // "Open PATH instead?" over a window that shows a log: true for Yes.
 bool AskOpenInstead(QWidget* parent, const QString& path);
 

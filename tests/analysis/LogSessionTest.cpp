@@ -67,7 +67,8 @@ class LogSessionTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("fragtally_session_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fragtally_session_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

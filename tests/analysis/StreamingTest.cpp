@@ -252,7 +252,8 @@ class Reading : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("fragtally_read_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fragtally_read_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

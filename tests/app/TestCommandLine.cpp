@@ -21,24 +21,24 @@ class TestCommandLine : public QObject {
 void TestCommandLine::parse_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<CommandLine::Action>("action");
-  QTest::addColumn<int>("encoding");  // -1: none given
+  QTest::addColumn<QString>("encoding");  // its name; empty: none given
   QTest::addColumn<QString>("log");
   QTest::addColumn<QString>("error");  // a part of it
   QTest::addColumn<bool>("toolkit");
   using A = CommandLine::Action;
-  const int none = -1;
+  const QString none;
   QTest::newRow("nothing") << QStringList{} << A::Run << none << ""
                            << "" << false;
   QTest::newRow("a log") << QStringList{"games.log"} << A::Run << none << "games.log"
                          << "" << false;
   QTest::newRow("encoding and log") << QStringList{"--encoding", "WINDOWS-1251", "x.log"} << A::Run
-                                    << int(NameEncoding::Windows1251) << "x.log"
+                                    << NameEncoding::Windows1251.name() << "x.log"
                                     << "" << false;
-  QTest::newRow("encoding with =") << QStringList{"--encoding=utf-8", "x.log"} << A::Run << int(NameEncoding::Utf8)
+  QTest::newRow("encoding with =") << QStringList{"--encoding=utf-8", "x.log"} << A::Run << NameEncoding::Utf8.name()
                                    << "x.log"
                                    << "" << false;
-  QTest::newRow("log first") << QStringList{"x.log", "--encoding", "cp1253"} << A::Run << int(NameEncoding::Windows1253)
-                             << "x.log"
+  QTest::newRow("log first") << QStringList{"x.log", "--encoding", "cp1253"} << A::Run
+                             << NameEncoding::Windows1253.name() << "x.log"
                              << "" << false;
   QTest::newRow("a file named -") << QStringList{"-"} << A::Run << none << "-"
                                   << "" << false;
@@ -58,8 +58,22 @@ void TestCommandLine::parse_data() {
                                               << "Unknown option '-weird.log'." << false;
   QTest::newRow("an unknown option with a value") << QStringList{"x.log", "--weird=1"} << A::UsageError << none << ""
                                                   << "Unknown option '--weird'." << false;
-  QTest::newRow("unknown encoding") << QStringList{"--encoding", "KOI8-R", "x.log"} << A::UsageError << none << ""
-                                    << "unknown encoding 'KOI8-R'" << false;
+  // Any code page the report takes, in the report's words when refused.
+  QTest::newRow("a code page the menu lacks")
+      << QStringList{"--encoding", "KOI8-R", "x.log"} << A::Run << QString("KOI8-R") << "x.log"
+      << "" << false;
+  QTest::newRow("iso, lower case") << QStringList{"--encoding=iso-8859-2"} << A::Run << QString("ISO-8859-2") << ""
+                                   << "" << false;
+  QTest::newRow("no hyphen") << QStringList{"--encoding", "WINDOWS1251"} << A::Run << QString("WINDOWS-1251") << ""
+                             << "" << false;
+  QTest::newRow("utf8") << QStringList{"--encoding", "utf8"} << A::Run << QString("UTF-8") << ""
+                        << "" << false;
+  QTest::newRow("unknown encoding") << QStringList{"--encoding", "KOI9-R", "x.log"} << A::UsageError << none << ""
+                                    << "unknown encoding 'KOI9-R'" << false;
+  QTest::newRow("multi-byte encoding") << QStringList{"--encoding", "SHIFT_JIS"} << A::UsageError << none << ""
+                                       << "'SHIFT_JIS' is not an 8-bit code page" << false;
+  QTest::newRow("empty encoding") << QStringList{"--encoding=", "x.log"} << A::UsageError << none << ""
+                                  << "--encoding needs a name" << false;
   QTest::newRow("encoding without name") << QStringList{"--encoding"} << A::UsageError << none << ""
                                          << "encoding" << false;
   QTest::newRow("encoding twice") << QStringList{"--encoding", "UTF-8", "--encoding", "CP1251"} << A::UsageError << none
@@ -79,14 +93,14 @@ void TestCommandLine::parse_data() {
 void TestCommandLine::parse() {
   QFETCH(QStringList, args);
   QFETCH(CommandLine::Action, action);
-  QFETCH(int, encoding);
+  QFETCH(QString, encoding);
   QFETCH(QString, log);
   QFETCH(QString, error);
   QFETCH(bool, toolkit);
   const CommandLine command = ParseCommandLine(QStringList{"fragtally"} + args);
   QCOMPARE(command.action, action);
   if (action == CommandLine::Action::Run) {
-    QCOMPARE(command.encoding ? int(*command.encoding) : -1, encoding);
+    QCOMPARE(command.encoding ? command.encoding->name() : QString(), encoding);
     QCOMPARE(command.logPath, log);
   }
   QVERIFY2(command.error.contains(error), qPrintable(command.error));
@@ -102,9 +116,9 @@ void TestCommandLine::helpAndVersionNeedNoDisplay_data() {
                            << "";
   QTest::newRow("help") << QStringList{"--help"} << 0 << HelpText() << "";
   QTest::newRow("wrong") << QStringList{"--encoding", "nope"} << 2 << ""
-                         << "fragtally: unknown encoding 'nope' (known: WINDOWS-1250, WINDOWS-1251, WINDOWS-1252, "
-                            "WINDOWS-1253, WINDOWS-1254, WINDOWS-1257, UTF-8)\n" +
-                                UsageLine();
+                         << "fragtally: unknown encoding 'nope'\n" + UsageLine();
+  QTest::newRow("not 8-bit") << QStringList{"--encoding", "UTF-16"} << 2 << ""
+                             << "fragtally: 'UTF-16' is not an 8-bit code page\n" + UsageLine();
   QTest::newRow("a log named like an option") << QStringList{"-weird.log"} << 2 << ""
                                               << "fragtally: Unknown option '-weird.log'.\n" + UsageLine();
 }

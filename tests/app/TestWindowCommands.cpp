@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -65,6 +66,10 @@ class TestWindowCommands : public QObject, public test::ShellFixture {
   void menuEntriesOpenALog_data();
   void menuEntriesOpenALog();
   void encodingRedrawsAndIsKept();
+  void otherCodePageFromTheMenu_data();
+  void otherCodePageFromTheMenu();
+  void encodingInTheSettings_data();
+  void encodingInTheSettings();
   void recentLogsKeepTheLastEight();
   void dialogStartsInTheLastLogsFolder();
   void levelshotsFromTheUsersFolderFirst();
@@ -341,7 +346,8 @@ void TestWindowCommands::contextMenuListsTheCommands() {
     if (a->isChecked()) checked.append(a->text());
   }
   QCOMPARE(texts, QStringList({"Central European (Windows-1250)", "Cyrillic (Windows-1251)", "Western (Windows-1252)",
-                               "Greek (Windows-1253)", "Turkish (Windows-1254)", "Baltic (Windows-1257)", "UTF-8"}));
+                               "Greek (Windows-1253)", "Turkish (Windows-1254)", "Baltic (Windows-1257)", "UTF-8",
+                               QString::fromUtf8("Other code page…")}));
   QCOMPARE(checked, QStringList{"Central European (Windows-1250)"});
 
   // With a log open at its first game: stepping forward acts, back does not.
@@ -429,6 +435,120 @@ void TestWindowCommands::encodingRedrawsAndIsKept() {
   Settings again(dir_.filePath("settings.conf"));
   AppShell next(&again);
   QCOMPARE(next.encoding(), NameEncoding::Windows1251);
+}
+
+void TestWindowCommands::otherCodePageFromTheMenu_data() {
+  QTest::addColumn<QString>("typed");  // null: the dialog is cancelled
+  QTest::addColumn<QString>("encoding");
+  QTest::addColumn<QString>("name");     // player 1 as then shown
+  QTest::addColumn<QString>("entries");  // of the submenu after the seven, with the checked one in [ ]
+  QTest::addColumn<bool>("refused");
+  const QString asIs = QString::fromUtf8(" 01 ÷ÉËÔĎŇ");  // KOI8-R read as Central European
+  const QString other = QString::fromUtf8("Other code page…");
+  QTest::newRow("koi8-r") << "KOI8-R"
+                          << "KOI8-R" << QString::fromUtf8(" 01 Виктор") << "[Cyrillic (KOI8-R)], " + other << false;
+  QTest::newRow("typed lower case") << "koi8-r"
+                                    << "KOI8-R" << QString::fromUtf8(" 01 Виктор") << "[Cyrillic (KOI8-R)], " + other
+                                    << false;
+  QTest::newRow("one of the menu's, typed") << "cp1251"
+                                            << "WINDOWS-1251" << QString::fromUtf8(" 01 чЙЛФПТ") << other << false;
+  QTest::newRow("a name only iconv knows")
+      << "latin2"
+      << "LATIN2" << QString::fromUtf8(" 01 ÷ÉËÔĎŇ") << "[LATIN2], " + other << false;
+  QTest::newRow("unknown") << "KOI9-R"
+                           << "WINDOWS-1250" << asIs << other << true;
+  QTest::newRow("multi-byte") << "UTF-16"
+                              << "WINDOWS-1250" << asIs << other << true;
+  QTest::newRow("cancelled") << QString() << "WINDOWS-1250" << asIs << other << false;
+}
+
+void TestWindowCommands::otherCodePageFromTheMenu() {
+  QFETCH(QString, typed);
+  QFETCH(QString, encoding);
+  QFETCH(QString, name);
+  QFETCH(QString, entries);
+  QFETCH(bool, refused);
+  // "Виктор" as a KOI8-R server wrote it.
+  Open(Write("koi8.log",
+             "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n  0:01 J;0;1;\xF7\xC9\xCB\xD4\xCF\xD2\n"
+             "  5:00 ShutdownGame:\n"));
+  frmMain* w = shell_->window();
+  const auto submenu = [this, w](std::unique_ptr<QMenu>& menu) {
+    menu.reset(shell_->CreateContextMenu(w));
+    return ActionNamed(menu.get(), QStringLiteral("Name encoding"))->menu();
+  };
+  std::unique_ptr<QMenu> menu;
+  QStringList offered;
+  QString message;
+  {
+    test::Answer<QInputDialog> answer([&](QInputDialog* dialog) {
+      offered = dialog->comboBoxItems();
+      if (typed.isNull()) {
+        dialog->reject();
+        return;
+      }
+      dialog->setTextValue(typed);
+      dialog->accept();
+    });
+    test::Answer<QMessageBox> tell([&](QMessageBox* box) {
+      message = box->text();
+      box->accept();
+    });
+    submenu(menu)->actions().constLast()->trigger();
+    QCOMPARE(answer.answered(), 1);
+    QCOMPARE(tell.answered(), refused ? 1 : 0);
+  }
+  QVERIFY(offered.contains("KOI8-R") && offered.contains("ISO-8859-2") && !offered.contains("WINDOWS-1251"));
+  if (refused) QVERIFY2(message.contains(QStringLiteral("'%1'").arg(typed)), qPrintable(message));
+
+  QCOMPARE(w->txtJmeno(1)->text(), name);  // drawn again at once
+  QCOMPARE(shell_->encoding().name(), encoding);
+  QCOMPARE(settings_->encoding().name(), encoding);
+  QStringList after;
+  for (QAction* a : submenu(menu)->actions().mid(7)) after.append(a->isChecked() ? "[" + a->text() + "]" : a->text());
+  QCOMPARE(after.join(", "), entries);
+  int checked = 0;
+  for (QAction* a : submenu(menu)->actions()) checked += a->isChecked();
+  QCOMPARE(checked, 1);
+
+  // Back to one of the seven: the other code page's entry goes.
+  submenu(menu)->actions().at(1)->trigger();
+  QCOMPARE(shell_->encoding(), NameEncoding::Windows1251);
+  QCOMPARE(submenu(menu)->actions().size(), 8);
+}
+
+void TestWindowCommands::encodingInTheSettings_data() {
+  QTest::addColumn<QString>("stored");  // null: nothing stored
+  QTest::addColumn<QString>("encoding");
+  QTest::newRow("first run") << QString() << "WINDOWS-1250";
+  QTest::newRow("one of the seven") << "WINDOWS-1251"
+                                    << "WINDOWS-1251";
+  QTest::newRow("utf-8") << "UTF-8"
+                         << "UTF-8";
+  QTest::newRow("another code page") << "KOI8-R"
+                                     << "KOI8-R";
+  QTest::newRow("an alias, by hand") << "cp1257"
+                                     << "WINDOWS-1257";
+  QTest::newRow("unknown") << "KOI9-R"
+                           << "WINDOWS-1250";
+  QTest::newRow("multi-byte") << "SHIFT_JIS"
+                              << "WINDOWS-1250";
+  QTest::newRow("empty") << ""
+                         << "WINDOWS-1250";
+}
+
+void TestWindowCommands::encodingInTheSettings() {
+  QFETCH(QString, stored);
+  QFETCH(QString, encoding);
+  const QString file = dir_.filePath("encoding.conf");
+  QFile::remove(file);
+  if (!stored.isNull()) QSettings(file, QSettings::IniFormat).setValue("names/encoding", stored);
+  QCOMPARE(Settings(file).encoding().name(), encoding);
+
+  // What is saved reads back the same, under its one spelling.
+  Settings(file).setEncoding(*NameEncodingFromName(encoding));
+  QCOMPARE(Settings(file).encoding().name(), encoding);
+  QCOMPARE(QSettings(file, QSettings::IniFormat).value("names/encoding").toString(), encoding);
 }
 
 void TestWindowCommands::recentLogsKeepTheLastEight() {

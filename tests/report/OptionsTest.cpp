@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -96,7 +97,7 @@ TEST(ReportOptions, ParsesArgumentLists) {
 
 // Exit status and which stream gets the words, for whole argument lists.
 TEST(ReportOptions, ExitStatusOfArgumentLists) {
-  const std::string log = testing::TempDir() + "fragtally_options_test.log";
+  const std::string log = testing::TempDir() + "fragtally_options_test_" + std::to_string(::getpid()) + ".log";
   std::ofstream(log) << "  0:01 InitGame: \\g_gametype\\dm\\gamename\\X\\mapname\\m\\\n";
   struct Case {
     std::vector<std::string> args;

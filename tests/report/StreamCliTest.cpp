@@ -57,7 +57,8 @@ class Streams : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
-           ("fragtally_streams_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fragtally_streams_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -136,6 +137,20 @@ TEST_F(Streams, DamagedGzipReportsWhatWasReadAndExits3) {
             "fragtally-report: 'cut.log.gz': the compressed data ends too early; the results cover what was read\n");
 }
 
+// Starts the report with args and the given file actions, which it frees;
+// the process id, or 0 when it could not start.
+pid_t SpawnReport(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> all = {FRAGTALLY_REPORT_BIN};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 // A report running in the background on a live log.
 class Follower {
  public:
@@ -145,13 +160,7 @@ class Follower {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "follow.err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {FRAGTALLY_REPORT_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnReport(args, actions);
   }
   ~Follower() {
     if (pid_ > 0) {
@@ -280,13 +289,7 @@ class Spawned {
     }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir / "spawned.err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {FRAGTALLY_REPORT_BIN};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnReport(args, actions);
   }
   ~Spawned() {
     if (pid_ > 0) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +60,7 @@ class TestFolder : public testing::Test {
   void SetUp() override {
     dir_ = fs::path(testing::TempDir()) /
            ("fragtally_" + std::string(testing::UnitTest::GetInstance()->current_test_suite()->name()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -2,6 +2,7 @@
 // must print exactly what the sequential pass gives, plain or compressed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -47,7 +48,7 @@ std::string BigLog() {
 class WholeLog : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / "fragtally_whole_log";
+    dir_ = fs::path(testing::TempDir()) / ("fragtally_whole_log_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     log_ = BigLog();
     std::ofstream(dir_ / "games.log", std::ios::binary) << log_;
