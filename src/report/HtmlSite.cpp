@@ -166,7 +166,7 @@ class HtmlSite : public GameSink {
           "cannot create the folder '" + settings_.dir.string() + "': " + (ec ? ec.message() : std::strerror(ENOTDIR));
       return false;
     }
-    if (!index_.Open(settings_.dir / "index.html")) {
+    if (!settings_.live && !index_.Open(settings_.dir / "index.html")) {
       error = index_.Error();
       return false;
     }
@@ -181,7 +181,13 @@ class HtmlSite : public GameSink {
     // log of a season) only when it comes, or when the season ends.
     if (held_ && !WritePage(*held_, true)) return;
     held_.reset();
-    if (game.view.show_next) {
+    for (const PlayerResult& p : game.players) changedPlayers_.insert(decode_(p.last_name));
+    if (settings_.live && published_) {
+      // Followed: the page is written now, and again with its next link
+      // when the next game ends.
+      if (!WritePage({game, std::string(logFileName)}, false)) return;
+      held_ = HeldGame{game, std::string(logFileName), true};
+    } else if (game.view.show_next) {
       if (!WritePage({game, std::string(logFileName)}, game.view.show_next)) return;
     } else {
       held_ = HeldGame{game, std::string(logFileName)};
@@ -194,13 +200,13 @@ class HtmlSite : public GameSink {
   void End(int64_t gameCount) override {
     if (!Failure().empty()) return;
     if (title_.empty()) StartIndex(nullptr);
+    if (settings_.live) {
+      Update();
+      return;
+    }
     if (held_ && !WritePage(*held_, false)) return;
     held_.reset();
-    CloseIndexTable();
-    if (rows_ == 0) index_.Write("<p class=\"none\">No games in log.</p>\n");
-    index_.Write("<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n");
-    if (rows_ > 0) index_.Write(kFindScript);
-    index_.Write(PageEnd());
+    Index(IndexTail(gameCount));
     std::string error;
     made_.insert("index.html");
     if (!index_.Commit()) {
@@ -215,15 +221,48 @@ class HtmlSite : public GameSink {
 
   std::string Failure() const override { return failure_.empty() ? index_.Error() : failure_; }
 
+  // Followed: rewrites what the games handed over since the last update
+  // change: the index, the rankings and the pages of their players (every
+  // player's page the first time). Game pages were written as they came.
+  void Update() override {
+    if (!settings_.live || !Failure().empty()) return;
+    if (title_.empty()) StartIndex(nullptr);
+    const bool first = !published_;
+    if (held_ && !held_->written) {
+      if (!WritePage(*held_, false)) return;
+      held_->written = true;
+    }
+    if (!WriteFile("index.html", indexHead_ + indexBody_ + IndexTail(rows_)) ||
+        !WriteFile("players.html", PlayersPage()) || (first && !WriteFile("style.css", kSiteStyle)) ||
+        !WritePlayerPages(first ? nullptr : &changedPlayers_))
+      return;
+    changedPlayers_.clear();
+    // The list is written again only when the site has a file more.
+    if (first || made_.size() != listed_) {
+      std::string error;
+      if (!CommitManifest(settings_.dir, first ? oldFiles_ : std::set<std::string>(), made_, error)) {
+        failure_ = error;
+        return;
+      }
+      listed_ = made_.size();
+    }
+    published_ = true;
+  }
+
  private:
   // The site's title: --title, else the server's name from the first game's
   // opening line, else the first log's file name; escaped.
   void StartIndex(const GameResults* first) {
     std::string server = first ? decode_(first->server_name) : std::string();
     title_ = settings_.title ? Html(*settings_.title) : !server.empty() ? Html(server) : Html(settings_.logFileName);
-    index_.Write(PageStart(title_ + " \xE2\x80\x93 Fragtally", "index"));
-    index_.Write("<header class=\"top\">\n<h1>" + title_ + "</h1>\n</header>\n<nav class=\"games\">" +
-                 Link("players.html", "Players") + "</nav>\n");
+    std::string head = PageStart(title_ + " \xE2\x80\x93 Fragtally", "index") + "<header class=\"top\">\n<h1>" +
+                       title_ + "</h1>\n</header>\n<nav class=\"games\">" + Link("players.html", "Players") +
+                       "</nav>\n";
+    if (settings_.live) {
+      indexHead_ = std::move(head);
+    } else {
+      index_.Write(head);
+    }
   }
 
   // A file of the site, by its name in the site's folder.
@@ -282,6 +321,7 @@ class HtmlSite : public GameSink {
   struct HeldGame {
     GameResults game;
     std::string logFileName;
+    bool written = false;  // without its next link
   };
 
   bool WritePage(const HeldGame& held, bool hasNext) {
@@ -502,15 +542,15 @@ class HtmlSite : public GameSink {
     if (!tableOpen_) {
       tableOpen_ = true;
       if (rows_ == 0)
-        index_.Write(
+        Index(
             "<p class=\"find\"><input type=\"search\" id=\"find\" hidden placeholder=\"Player or map\" "
             "aria-label=\"Find games by player or map\"></p>\n");
-      index_.Write("<section class=\"panel\">\n<h2>" + (settings_.logCount > 1 ? Html(indexLog_) : "Games") +
-                   "</h2>\n<div class=\"scroll\">\n<table class=\"grid games\">\n"
-                   "<thead><tr><th scope=\"col\">Game</th><th scope=\"col\">Start ~ End</th><th "
-                   "scope=\"col\">Length</th>"
-                   "<th scope=\"col\">Game type</th><th scope=\"col\">Map</th><th scope=\"col\">Players</th>"
-                   "<th scope=\"col\">Best player</th><th scope=\"col\">Score</th></tr></thead>\n<tbody>\n");
+      Index("<section class=\"panel\">\n<h2>" + (settings_.logCount > 1 ? Html(indexLog_) : "Games") +
+            "</h2>\n<div class=\"scroll\">\n<table class=\"grid games\">\n"
+            "<thead><tr><th scope=\"col\">Game</th><th scope=\"col\">Start ~ End</th><th "
+            "scope=\"col\">Length</th>"
+            "<th scope=\"col\">Game type</th><th scope=\"col\">Map</th><th scope=\"col\">Players</th>"
+            "<th scope=\"col\">Best player</th><th scope=\"col\">Score</th></tr></thead>\n<tbody>\n");
     }
     ++rows_;
     if (game.player_count == 0) {
@@ -540,12 +580,36 @@ class HtmlSite : public GameSink {
       row += "<td></td><td></td>";
     }
     row += "</tr>\n";
-    index_.Write(row);
+    Index(row);
+  }
+
+  // Followed, the index is written whole at each update; else as it goes.
+  void Index(std::string_view text) {
+    if (settings_.live) {
+      indexBody_ += text;
+    } else {
+      index_.Write(text);
+    }
+  }
+
+  // The end of the index after the rows so far, which stay open for more.
+  std::string IndexTail(int64_t gameCount) const {
+    std::string tail = EmptyRunRow();
+    if (tableOpen_) tail += "</tbody>\n</table>\n</div>\n</section>\n";
+    if (rows_ == 0) tail += "<p class=\"none\">No games in log.</p>\n";
+    tail += "<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n";
+    if (rows_ > 0) tail += kFindScript;
+    return tail + PageEnd();
+  }
+
+  void WriteEmptyRun() {
+    Index(EmptyRunRow());
+    emptyFirst_ = emptyLast_ = 0;
   }
 
   // "Games 44–49: no players", each number a link to its page.
-  void WriteEmptyRun() {
-    if (emptyFirst_ == 0) return;
+  std::string EmptyRunRow() const {
+    if (emptyFirst_ == 0) return {};
     std::string row = "<tr class=\"empty\"><td class=\"n\">" +
                       Link(GamePageName(emptyFirst_), std::to_string(emptyFirst_)) + "</td><td colspan=\"7\">";
     if (emptyLast_ == emptyFirst_) {
@@ -554,14 +618,13 @@ class HtmlSite : public GameSink {
       row += "Games " + Link(GamePageName(emptyFirst_), std::to_string(emptyFirst_)) + "\xE2\x80\x93" +
              Link(GamePageName(emptyLast_), std::to_string(emptyLast_)) + ": no players";
     }
-    index_.Write(row + "</td></tr>\n");
-    emptyFirst_ = emptyLast_ = 0;
+    return row + "</td></tr>\n";
   }
 
   void CloseIndexTable() {
     if (!tableOpen_) return;
     WriteEmptyRun();
-    index_.Write("</tbody>\n</table>\n</div>\n</section>\n");
+    Index("</tbody>\n</table>\n</div>\n</section>\n");
     tableOpen_ = false;
   }
 
@@ -732,9 +795,11 @@ class HtmlSite : public GameSink {
     return page;
   }
 
-  bool WritePlayerPages() {
+  // Every player's page, or only those of the names in `only`.
+  bool WritePlayerPages(const std::set<std::string>* only = nullptr) {
     const std::map<std::string, PlayerRecord>& records = records_.byName();
     for (const PlayerTotals& p : totals_.Sorted()) {
+      if (only && only->count(p.name) == 0) continue;
       const auto record = records.find(p.name);
       if (!WriteFile(PlayerPageName(p.name), PlayerPage(p, record == records.end() ? nullptr : &record->second)))
         return false;
@@ -753,6 +818,12 @@ class HtmlSite : public GameSink {
   PlayerRecords records_;
   std::string failure_;
   std::optional<HeldGame> held_;
+  // Followed: the index's parts, the players of the games since the last
+  // update, whether the site was written once, and the files its list has.
+  std::string indexHead_, indexBody_;
+  std::set<std::string> changedPlayers_;
+  bool published_ = false;
+  size_t listed_ = 0;
   std::string title_;  // escaped; empty until the index is started
   // The files of the site before this run (its list), and those written now.
   std::set<std::string> oldFiles_;

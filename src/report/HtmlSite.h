@@ -32,6 +32,10 @@ struct SiteSettings {
   size_t logCount = 1;
   // Rate columns of the rankings count players who played this long.
   int64_t minPlaySeconds = 600;
+  // Followed (--follow): nothing is written until Update(); then each game
+  // as it comes, and at each Update() the index, the rankings and the pages
+  // of the players of the games since the last one.
+  bool live = false;
   std::vector<std::filesystem::path> levelshotFolders;
   char decimalSeparator = '.';
 };

@@ -132,6 +132,47 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
   return kExitOk;
 }
 
+// The site of the logs as they stand, then brought up to date as each game
+// ends: the game's page, the one before it (its next link), the index, the
+// rankings and the pages of its players.
+int FollowSite(LogSession& session, GameSink& site, char decimalSeparator, std::ostream& err,
+               const std::function<bool()>& stopRequested) {
+  bool caughtUp = false;  // the logs as they stood are in the site
+  int64_t handed = 0;
+  const auto hand = [&](int64_t g) {
+    site.Game(session.Results(g, decimalSeparator), session.Locate(g).logFileName);
+    handed = g;
+    session.ReleaseGamesUpTo(g);
+  };
+  session.onGameEnded = [&](int64_t g) {
+    hand(g);
+    if (caughtUp) site.Update();
+  };
+  int status = kExitOk;
+  while (site.Failure().empty() && !(stopRequested && stopRequested())) {
+    const LogSession::Step step = session.Advance(LogSession::Clock::now() + kStep);
+    if (step == LogSession::Step::Waiting) {
+      if (!caughtUp) site.Update();
+      caughtUp = true;
+      Nap();
+    }
+    if (step != LogSession::Step::Finished) continue;
+    // A pipe that closed: the stream is over, and so is its last game.
+    for (int64_t g = handed + 1; g <= session.GameCount(); ++g) hand(g);
+    status = ReportProblem(session, err);
+    site.End(session.GameCount());
+    caughtUp = true;
+    break;
+  }
+  if (!caughtUp && site.Failure().empty()) site.Update();
+  NoteOutOfRangeIds(session, err);
+  if (!site.Failure().empty()) {
+    err << "fragtally-report: " << site.Failure() << '\n';
+    return kExitUnreadable;
+  }
+  return status;
+}
+
 // A game number past the last game: known only once the log is read.
 int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
   std::string why = "--game " + std::to_string(game) + ": ";
@@ -213,7 +254,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
 
   const ReportContext ctx = ContextOf(session, *decoder, decimalSeparator);
-  if (options.follow) return Follow(session, ctx, options.mode, out, err, stopRequested);
+  if (options.follow && options.mode != OutputMode::Html)
+    return Follow(session, ctx, options.mode, out, err, stopRequested);
 
   if (streamed) {
     std::unique_ptr<GameSink> sink;
@@ -222,16 +264,22 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else if (options.mode == OutputMode::Csv) {
       sink = MakeCsvSink(out, *decoder);
     } else {
-      const SiteSettings site{
-          options.htmlDir,    std::string(session.LogFileName(0)), options.title,
-          session.LogCount(), options.minPlayMinutes * 60,         LevelshotFolders(PlacesOfThisProgram()),
-          decimalSeparator};
+      SiteSettings site;
+      site.dir = options.htmlDir;
+      site.logFileName = std::string(session.LogFileName(0));
+      site.title = options.title;
+      site.logCount = session.LogCount();
+      site.minPlaySeconds = options.minPlayMinutes * 60;
+      site.live = options.follow;
+      site.levelshotFolders = LevelshotFolders(PlacesOfThisProgram());
+      site.decimalSeparator = decimalSeparator;
       sink = MakeHtmlSite(site, *decoder, error);
       if (!sink) {
         err << "fragtally-report: " << error << '\n';
         return kExitUnreadable;
       }
     }
+    if (options.follow) return FollowSite(session, *sink, decimalSeparator, err, stopRequested);
     return Stream(session, options, *sink, decimalSeparator, err, stopRequested);
   }
 

@@ -43,7 +43,9 @@ std::string HelpText() {
          "  --follow         report the logs, then wait for the last to grow and report\n"
          "                   each game as it ends (JSON: one object per line; CSV: the\n"
          "                   game's rows); goes on when the log is truncated or\n"
-         "                   replaced; Ctrl+C ends it; not with --html, --players or\n"
+         "                   replaced; Ctrl+C ends it; with --html the site is\n"
+         "                   written, then brought up to date as each game ends\n"
+         "                   (only the pages that change); not with --players or\n"
          "                   --game\n"
          "  --encoding NAME  8-bit code page of the names in the log (default\n"
          "                   " +
@@ -192,7 +194,6 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
     // totals or an index can be settled.
     if (options.game) return fail("--game and --follow exclude each other");
     if (options.players) return fail("--players and --follow exclude each other");
-    if (options.mode == OutputMode::Html) return fail("--html and --follow exclude each other");
   }
   if (logs.empty()) return fail("no log file given");
   // Standard input can be read once only.

@@ -105,6 +105,9 @@ class GameSink {
   // One line saying what could not be written; empty when all went well.
   // Games handed over after a failure are ignored.
   virtual std::string Failure() const { return {}; }
+  // A followed output: brings what it wrote up to date with the games
+  // handed over so far, the log going on.
+  virtual void Update() {}
 };
 
 // CSV: a header line, then one row per player per game, in UTF-8 with CR LF

@@ -68,7 +68,7 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"--players", "--csv", "a.log"}, Action::UsageError},
       {{"--players", "--html", "d", "a.log"}, Action::UsageError},
       {{"--players", "--follow", "a.log"}, Action::UsageError},
-      {{"--html", "d", "--follow", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--follow", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "d"},
       {{"--game", "1", "--follow", "a.log"}, Action::UsageError},
       {{"--game", "0", "a.log"}, Action::UsageError},
       {{"--game", "a.log"}, Action::UsageError},

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -561,6 +563,59 @@ TEST_F(Season, EveryOutputNamesEachGamesLog) {
   EXPECT_NE(page3.find("<dd>b.log.gz</dd>"), std::string::npos);
   EXPECT_NE(page3.find("href=\"game-002.html\""), std::string::npos);
   EXPECT_EQ(ReadAll(dir_ / "site" / "game-005.html").find("href=\"game-006.html\""), std::string::npos);
+}
+
+// The inode of each file of a folder: a file replaced by renaming gets a
+// new one.
+std::map<std::string, ino_t> Inodes(const fs::path& dir) {
+  std::map<std::string, ino_t> inodes;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0) inodes[entry.path().filename().string()] = st.st_ino;
+  }
+  return inodes;
+}
+
+// A followed site is written once, then, as each game ends, only the pages
+// that change: the new game's, the one before it (its next link), the
+// index, the rankings and the pages of that game's players.
+TEST_F(Streams, FollowedSiteRewritesOnlyThePagesThatChange) {
+  const std::string head =
+      "  1:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map1\\\n"
+      "  1:01 J;a;0;Ann\n  1:02 J;b;1;Bob\n"
+      "  1:03 K;a;0;;Ann;b;1;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n  1:09 ShutdownGame:\n"
+      "  2:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map2\\\n"
+      "  2:01 J;c;0;Cy\n  2:09 ShutdownGame:\n";
+  const std::string path = File("live.log", head);
+  const fs::path site = dir_ / "site";
+  Follower follow(dir_, {"--follow", "--html", site.string(), path});
+  auto waitFor = [&](const std::string& listed) {
+    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+      // The list of the site's files is written last.
+      if (ReadAll(site / ".fragtally-site").find(listed) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor("player-~cy.html"));
+  const std::map<std::string, ino_t> before = Inodes(site);
+  // Two games, three players, the index, the rankings, the style and the list.
+  EXPECT_EQ(before.size(), 9u);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << "  3:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map3\\\n  3:01 J;c;0;Cy\n  3:09 ShutdownGame:\n";
+  ASSERT_TRUE(waitFor("game-003.html"));
+  std::this_thread::sleep_for(100ms);
+  const std::map<std::string, ino_t> after = Inodes(site);
+  std::set<std::string> changed;
+  for (const auto& [name, inode] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != inode) changed.insert(name);
+  }
+  EXPECT_EQ(changed, (std::set<std::string>{"game-003.html", "game-002.html", "index.html", "players.html",
+                                            "player-~cy.html", ".fragtally-site"}));
+  EXPECT_NE(ReadAll(site / "game-002.html").find("href=\"game-003.html\""), std::string::npos);
+  EXPECT_NE(ReadAll(site / "index.html").find("map3"), std::string::npos);
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
 }
 
 }  // namespace
