@@ -153,7 +153,7 @@ void BM_GameResults(benchmark::State& state) {
   fragtally::AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
   int64_t g = 1;
   for (auto _ : state) {
-    auto results = fragtally::ComputeGameResults(tables, g, '.');
+    auto results = fragtally::ComputeGameResults(tables, g);
     benchmark::DoNotOptimize(results);
     g = g % tables.GameCount + 1;
   }

@@ -23,36 +23,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kGameType
     {"ctf", "Capture the Flag"},
 }};
 
-// Shown where a duration cannot be computed: a game the log never closes,
-// or a slot opened by a kill line, has no time stamp to count from.
-constexpr const char* kUnknownDuration = "--:--:--";
-
-std::string DurationText(const std::optional<int64_t>& seconds) {
-  return seconds ? Sec2Time(*seconds) : kUnknownDuration;
-}
-
-std::string CountText(int64_t n) { return n == 0 ? std::string() : std::to_string(n); }
-
-// "Winner: allies (forcie, Vandal)" for a team, "Winner: Vandal" without
-// teams; each team once, in the order the log names it.
-std::string ResultText(const std::vector<ResultEntry>& winners) {
-  if (winners.empty()) return {};
-  std::vector<std::pair<std::string, std::vector<std::string>>> byTeam;
-  for (const ResultEntry& w : winners) {
-    auto at = std::find_if(byTeam.begin(), byTeam.end(), [&](const auto& t) { return t.first == w.team; });
-    if (at == byTeam.end()) at = byTeam.insert(byTeam.end(), {w.team, {}});
-    at->second.push_back(w.name);
-  }
-  std::string text = "Winner: ";
-  for (size_t t = 0; t < byTeam.size(); ++t) {
-    if (t > 0) text += "; ";
-    std::string names;
-    for (const std::string& name : byTeam[t].second) names += (names.empty() ? "" : ", ") + name;
-    text += byTeam[t].first.empty() ? names : byTeam[t].first + " (" + names + ")";
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string_view GameTypeName(std::string_view code) {
@@ -62,34 +32,6 @@ std::string_view GameTypeName(std::string_view code) {
   return {};
 }
 
-RowView PlayerRowTexts(const PlayerResult& p, char decimalSeparator) {
-  RowView row;
-  row.name = " " + FormatNum(p.slot, NumPattern::TwoDigits) + " " + p.display_name;
-  row.tooltip =
-      TimeStampText(p.join_time) + " ~ " + TimeStampText(p.quit_time) + " (" + DurationText(p.play_time) + ")";
-  for (const std::string& other : p.names) {
-    if (other == p.display_name) continue;
-    row.also_played_as += row.also_played_as.empty() ? "Also played as: " : ", ";
-    row.also_played_as += other;
-  }
-  row.kills = CountText(p.kills);
-  row.deaths = CountText(p.deaths);
-  row.score = p.score == 0 ? "0" : FormatNum(static_cast<double>(p.score), NumPattern::SignedWhole);
-  row.score_colour = p.score > 0 ? kScoreColourPositive : p.score < 0 ? kScoreColourNegative : kScoreColourZero;
-  if (!p.play_time) {
-    row.fpm.clear();
-  } else if (*p.play_time == 0) {
-    row.fpm = "0,00";  // as the table has always written it, whatever the locale
-  } else {
-    row.fpm = FormatNum(*p.fpm, NumPattern::TwoDecimals, decimalSeparator);
-  }
-  return row;
-}
-
-std::string NameToolTip(const RowView& row) {
-  return row.also_played_as.empty() ? row.tooltip : row.tooltip + "\n" + row.also_played_as;
-}
-
 std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
   std::stable_sort(weapons.begin(), weapons.end(), [](const WeaponCount& a, const WeaponCount& b) {
     return a.count != b.count ? a.count > b.count : a.weapon < b.weapon;
@@ -97,10 +39,12 @@ std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
   return weapons;
 }
 
-GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimalSeparator) {
+GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   const Game& game = tables.game(g);
   GameResults r;
   r.number = g;
+  r.number_in_log = g;
+  r.games_in_log = tables.GameCount;
   r.kills_tallied = game.KillsTallied;
   r.game_name = game.GameName;
   r.game_type = game.GameType;
@@ -181,34 +125,8 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimal
     r.players.push_back(std::move(p));
   }
 
-  GameView& view = r.view;
-  view.game_info = "GAME: " + game.GameName + " (" + std::string(r.game_type_name) + ")";
-  view.map_name = game.MapName;
-  if (n == 0) {
-    view.players = "No players...";
-  } else if (n > kTableRows) {
-    view.players = "Too many players... (" + std::to_string(n) + ">32)";
-  } else {
-    view.players = std::to_string(n);
-  }
-  view.time = DurationText(r.length) + " (" + TimeStampText(game.StartTime) + "~" + TimeStampText(game.EndTime) + ")";
   for (const ResultLine& line : game.Winners) r.winners.push_back({line.team, RemoveTags(line.name)});
   for (const ResultLine& line : game.Losers) r.losers.push_back({line.team, RemoveTags(line.name)});
-  view.result = ResultText(r.winners);
-  view.games = "Games in log: " + std::to_string(g) + "/" + std::to_string(tables.GameCount);
-  view.show_previous = g > 1;
-  view.show_next = g < tables.GameCount;
-  view.show_table = n >= 1 && n <= kTableRows;
-  if (!view.show_table) return r;
-
-  view.rows.reserve(static_cast<size_t>(n));
-  for (const PlayerResult& p : r.players) {
-    RowView row = PlayerRowTexts(p, decimalSeparator);
-    row.cells.resize(kTableRows);
-    const std::vector<int64_t>& counts = r.frags[static_cast<size_t>(p.slot - 1)];
-    for (int v = 1; v <= n; ++v) row.cells[static_cast<size_t>(v - 1)] = CountText(counts[static_cast<size_t>(v - 1)]);
-    view.rows.push_back(std::move(row));
-  }
   return r;
 }
 

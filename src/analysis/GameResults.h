@@ -1,9 +1,10 @@
 #pragma once
 
-// The results of one game as plain data: the numbers, and the exact texts
-// the window shows for them. The window and fragtally-report both print
-// these, so every number has one formula. Texts are log bytes (names are
-// not decoded); the outputs decode them.
+// The results of one game as plain data: the numbers and the log's texts.
+// The window and fragtally-report both print these, so every number has one
+// formula; how they are shown (captions, the window's texts, colours) is
+// the presentation's (src/presentation). Texts are log bytes (names are not
+// decoded); the outputs decode them.
 
 #include <cstdint>
 #include <optional>
@@ -15,15 +16,8 @@
 
 namespace fragtally {
 
-// The player table and the kill matrix have room for this many players.
-inline constexpr int kTableRows = 32;
-
 // Name of a game type code, or empty when the code is unknown (exact match).
 std::string_view GameTypeName(std::string_view code);
-
-inline constexpr const char* kScoreColourPositive = "#008000";
-inline constexpr const char* kScoreColourZero = "#004040";
-inline constexpr const char* kScoreColourNegative = "#C00000";
 
 // How many kills (or deaths) one weapon made; the weapon as logged.
 struct WeaponCount {
@@ -63,34 +57,6 @@ struct PlayerResult {
   int64_t team_kills = 0;
 };
 
-// One row of the player table as the window shows it.
-struct RowView {
-  std::string name;     // " 07 RedFox"
-  std::string tooltip;  // "2:10 ~ 14:40 (00:12:30)"
-  // "Also played as: Vandal" when the slot used other names; else empty.
-  std::string also_played_as;
-  std::string kills;
-  std::string deaths;
-  std::string score;
-  const char* score_colour = kScoreColourZero;
-  std::string fpm;
-  // Captions of the row's 32 matrix cells: the count, or empty.
-  std::vector<std::string> cells;
-};
-
-struct GameView {
-  std::string game_info;  // "GAME: Arena (Team Deathmatch)"
-  std::string map_name;
-  std::string players;      // "2", "No players...", "Too many players... (40>32)"
-  std::string time;         // "00:06:48 (3:07~9:55)"
-  std::string games;        // "Games in log: 1/1"
-  std::string result;       // "Winner: allies (forcie, Vandal)", or empty
-  bool show_table = false;  // 1 to 32 players
-  bool show_previous = false;
-  bool show_next = false;
-  std::vector<RowView> rows;  // only when show_table
-};
-
 // A player on the winning or losing side, as the game's result lines say.
 struct ResultEntry {
   std::string team;  // empty in a game without teams
@@ -99,6 +65,10 @@ struct ResultEntry {
 
 struct GameResults {
   int64_t number = 0;
+  // The game's place among the games of its own log: number counts on
+  // across the logs of a session, these do not.
+  int64_t number_in_log = 0;
+  int64_t games_in_log = 0;
   // False when the game's kills were never counted: every kill count is
   // then missing (0, and no weapons), and an output must say so rather
   // than show the zeros as results.
@@ -118,21 +88,11 @@ struct GameResults {
   std::vector<std::vector<int64_t>> frags;  // [attacker-1][victim-1]
   // By attacker slot, victim slot, then weapon bytes.
   std::vector<FragWeapon> frag_weapons;
-  GameView view;
 };
 
-// The tool tip of a player's name as the window shows it: the join ~ quit
-// text, and the other names on a line of their own.
-std::string NameToolTip(const RowView& row);
-
-// The texts of a player's table row, the matrix cells left empty; the
-// window shows rows for up to 32 players, the report for any number.
-RowView PlayerRowTexts(const PlayerResult& player, char decimalSeparator);
-
 // Computes game g of the tables (g may lie outside 1..GameCount: such a game
-// is empty); reads the tables and writes nothing. decimalSeparator is the
-// user's.
-GameResults ComputeGameResults(const GameTables& tables, int64_t g, char decimalSeparator);
+// is empty); reads the tables and writes nothing.
+GameResults ComputeGameResults(const GameTables& tables, int64_t g);
 
 // Weapons with their counts, most used first, ties by weapon bytes: the
 // order a reader wants in a short summary.

@@ -511,10 +511,10 @@ bool LogSession::Tally(int64_t g) {
 
 int64_t LogSession::WaitingTallies() const { return tallies_ ? tallies_->Waiting() : 0; }
 
-GameResults LogSession::Results(int64_t g, char decimalSeparator) {
+GameResults LogSession::Results(int64_t g) {
   Tally(g);
   const GameLocation at = Locate(g);
-  GameResults results = ComputeGameResults(*at.tables, at.game, decimalSeparator);
+  GameResults results = ComputeGameResults(*at.tables, at.game);
   results.number = g;
   return results;
 }

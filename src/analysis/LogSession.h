@@ -188,11 +188,11 @@ class LogSession {
   int64_t WaitingTallies() const;
 
   // Game g's results, its kills tallied first if they wait: the one way an
-  // output gets a game. number is g, the game's number in the session; the
-  // texts count games within its log. Without tallies, kills_tallied is
-  // false and every count of kills is missing (0), which the output must
-  // say.
-  GameResults Results(int64_t g, char decimalSeparator);
+  // output gets a game. number is g, the game's number in the session;
+  // number_in_log and games_in_log count games within its log. Without
+  // tallies, kills_tallied is false and every count of kills is missing (0),
+  // which the output must say.
+  GameResults Results(int64_t g);
 
   // Lets go of games 1..g, which their caller will never look at again (a
   // followed output that wrote them): they read as empty games from then

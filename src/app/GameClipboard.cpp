@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GameView.h"
 #include "TextBlock.h"
 
 namespace {
@@ -36,7 +37,7 @@ QString GameText(const fragtally::GameResults& game, const NameEncoding& encodin
 QString GameHtml(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,
                  char decimalSeparator) {
   const auto text = [encoding](std::string_view bytes) { return FromLogBytes(bytes, encoding); };
-  const fragtally::GameView& view = game.view;
+  const fragtally::GameView view = fragtally::GameViewOf(game, decimalSeparator);
   const auto& rows = view.rows;
   const int matrixColumns = view.show_table ? static_cast<int>(rows.size()) : 0;
   // ID, name, kills, deaths, score, frags per minute, then the matrix.
@@ -48,21 +49,23 @@ QString GameHtml(const fragtally::GameResults& game, const NameEncoding& encodin
       "<html><head><meta charset=\"utf-8\"></head><body>\n"
       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n");
   html += QStringLiteral("<tr>") + Cell(text(view.games), "th", columns) + QStringLiteral("</tr>\n");
-  const auto headerLine = [&](const QString& caption, const QString& value) {
-    html += QStringLiteral("<tr>") + Cell(caption, "th") + Cell(value, "td", columns - 1) + QStringLiteral("</tr>\n");
+  const auto headerLine = [&](const char* caption, const QString& value) {
+    html += QStringLiteral("<tr>") + Cell(QString::fromLatin1(caption), "th") + Cell(value, "td", columns - 1) +
+            QStringLiteral("</tr>\n");
   };
-  headerLine(QStringLiteral("LOG FILE:"), logFileName);
-  headerLine(QStringLiteral("GAME:"),
-             text(game.game_name) + QStringLiteral(" (") + text(game.game_type_name) + QLatin1Char(')'));
-  headerLine(QStringLiteral("MAPNAME:"), text(view.map_name));
-  headerLine(QStringLiteral("PLAYERS #:"), text(view.players));
-  headerLine(QStringLiteral("TIME:"), text(view.time));
+  headerLine(fragtally::kLogFileCaption, logFileName);
+  headerLine(fragtally::kGameCaption, text(fragtally::GameInfoText(game)));
+  headerLine(fragtally::kMapnameCaption, text(view.map_name));
+  headerLine(fragtally::kPlayersCaption, text(view.players));
+  headerLine(fragtally::kTimeCaption, text(view.time));
   if (!view.result.empty())
     html += QStringLiteral("<tr>") + Cell(text(view.result), "td", columns) + QStringLiteral("</tr>\n");
 
   if (!game.players.empty()) {
     html += QStringLiteral("<tr>");
-    for (const char* caption : {"ID", "Name", "Kills", "Deaths", "Score", "F/min."}) {
+    // The window's captions, the deaths column's by its whole name.
+    for (const char* caption : {"ID", "Name", fragtally::kKillsColumn.caption, fragtally::kDeathsColumn.tip,
+                                fragtally::kScoreColumn.caption, fragtally::kFpmColumn.caption}) {
       html += Cell(QString::fromLatin1(caption), "th");
     }
     for (int v = 1; v <= matrixColumns; ++v) html += Cell(QString::number(v), "th");

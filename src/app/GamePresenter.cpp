@@ -9,7 +9,7 @@ const fragtally::GameResults& GamePresenter::Results(const Session& session) {
   const bool tallied = session.tables().game(g).KillsTallied;
   if (game_ != g || tallied_ != tallied) {
     tallied_ = tallied;
-    results_ = fragtally::ComputeGameResults(session.tables(), g, DecimalSeparator());
+    results_ = fragtally::ComputeGameResults(session.tables(), g);
     game_ = g;
   }
   return results_;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "GameView.h"
 #include "MapPictures.h"
 #include "Markup.h"
 #include "PlayerPages.h"
@@ -28,20 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Captions and tool tips of the window's table header.
+// Captions and tool tips of the window's table header, and of the columns
+// the site adds.
 constexpr const char* kNameHeader = "ID Name";
-struct Header {
-  const char* caption;
-  const char* tip;
-};
-constexpr Header kKillsHeader = {"Kills", "Kills (without suicides and deaths by fall)"};
-constexpr Header kDeathsHeader = {"Dths", "Deaths"};
-constexpr Header kScoreHeader = {"Score", "Kills - Deaths"};
-constexpr Header kFpmHeader = {"F/min.", "Frags per minute"};
+using Header = ColumnCaption;
+constexpr Header kKillsHeader = kKillsColumn;
+constexpr Header kDeathsHeader = kDeathsColumn;
+constexpr Header kScoreHeader = kScoreColumn;
+constexpr Header kFpmHeader = kFpmColumn;
 constexpr Header kHeadshotsHeader = {"HS", "Headshots"};
 constexpr Header kTeamKillsHeader = {"TK", "Team kills"};
-// Shown where a length cannot be computed, as the window shows it.
-constexpr const char* kUnknownLength = "--:--:--";
 
 std::string HeaderCell(const Header& h) {
   return std::string("<th scope=\"col\" title=\"") + h.tip + "\">" + h.caption + "</th>";
@@ -83,11 +80,13 @@ std::string Link(std::string_view href, std::string_view text, std::string_view 
   return link;
 }
 
-std::string LengthText(const GameResults& game) { return game.length ? Sec2Time(*game.length) : kUnknownLength; }
+// As the window shows a length, "--:--:--" where it cannot be computed.
+std::string LengthText(const GameResults& game) { return DurationText(game.length); }
 
-// The window shows the game's name and type after a caption of its own.
-std::string_view WithoutCaption(std::string_view text, std::string_view caption) {
-  return text.substr(0, caption.size()) == caption ? text.substr(caption.size()) : text;
+// A term and its description in the page's header: a caption of the
+// window's and its value, escaped.
+std::string InfoLine(const char* caption, const std::string& value) {
+  return std::string("<dt>") + caption + "</dt><dd>" + value + "</dd>\n";
 }
 
 // The best player of a game by score, then kills, then name.
@@ -187,8 +186,8 @@ class HtmlSite : public GameSink {
       // when the next game ends.
       if (!WritePage({game, std::string(logFileName)}, false)) return;
       held_ = HeldGame{game, std::string(logFileName), true};
-    } else if (game.view.show_next) {
-      if (!WritePage({game, std::string(logFileName)}, game.view.show_next)) return;
+    } else if ((game.number_in_log < game.games_in_log)) {
+      if (!WritePage({game, std::string(logFileName)}, (game.number_in_log < game.games_in_log))) return;
     } else {
       held_ = HeldGame{game, std::string(logFileName)};
     }
@@ -336,6 +335,7 @@ class HtmlSite : public GameSink {
     const std::string map = Html(decode_(game.map));
     const std::string number = std::to_string(game.number);
     std::string page = PageStart("Game " + number + ": " + map + " \xE2\x80\x93 " + log, "game");
+    const GameView view = GameViewOf(game, settings_.decimalSeparator);
     const std::string nav = Navigation(game, hasNext);
     page += nav;
 
@@ -346,13 +346,12 @@ class HtmlSite : public GameSink {
     } else {
       page += "<div class=\"shot none\"><span>" + map + "</span></div>\n";
     }
-    const GameView& view = game.view;
     page += "<dl class=\"info\">\n";
-    page += "<dt>LOG FILE:</dt><dd>" + log + "</dd>\n";
-    page += "<dt>GAME:</dt><dd>" + Html(decode_(WithoutCaption(view.game_info, "GAME: "))) + "</dd>\n";
-    page += "<dt>MAPNAME:</dt><dd>" + Html(decode_(view.map_name)) + "</dd>\n";
-    page += "<dt>PLAYERS #:</dt><dd>" + Html(view.players) + "</dd>\n";
-    page += "<dt>TIME:</dt><dd>" + Html(decode_(view.time)) + "</dd>\n";
+    page += InfoLine(kLogFileCaption, log);
+    page += InfoLine(kGameCaption, Html(decode_(GameInfoText(game))));
+    page += InfoLine(kMapnameCaption, Html(decode_(view.map_name)));
+    page += InfoLine(kPlayersCaption, Html(view.players));
+    page += InfoLine(kTimeCaption, Html(decode_(view.time)));
     page += "</dl>\n</header>\n";
     if (!view.result.empty()) page += "<p class=\"result\">" + Html(decode_(view.result)) + "</p>\n";
     page += "<main>\n";
@@ -597,7 +596,7 @@ class HtmlSite : public GameSink {
     std::string tail = EmptyRunRow();
     if (tableOpen_) tail += "</tbody>\n</table>\n</div>\n</section>\n";
     if (rows_ == 0) tail += "<p class=\"none\">No games in log.</p>\n";
-    tail += "<p class=\"count\">Games in log: " + std::to_string(gameCount) + "</p>\n";
+    tail += std::string("<p class=\"count\">") + kGamesInLogCaption + " " + std::to_string(gameCount) + "</p>\n";
     if (rows_ > 0) tail += kFindScript;
     return tail + PageEnd();
   }

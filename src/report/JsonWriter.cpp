@@ -44,7 +44,7 @@ class GameJsonText {
  public:
   GameJsonText(std::string& out, const Decoder& decode) : out_(out), decode_(decode) {}
 
-  void Game(const GameResults& game, std::string_view logFileName) {
+  void Game(const GameResults& game, const GameView& view, std::string_view logFileName) {
     out_ += "{\"number\":";
     Number(game.number);
     Key("log");
@@ -105,7 +105,7 @@ class GameJsonText {
     }
     out_ += ']';
     Key("view");
-    View(game.view);
+    View(view);
     out_ += '}';
   }
 
@@ -310,11 +310,13 @@ class GameJsonText {
 
 }  // namespace
 
-void AppendGameJson(std::string& out, const GameResults& game, std::string_view logFileName, const Decoder& decode) {
-  GameJsonText(out, decode).Game(game, logFileName);
+void AppendGameJson(std::string& out, const GameResults& game, std::string_view logFileName, const Decoder& decode,
+                    char decimalSeparator) {
+  GameJsonText(out, decode).Game(game, GameViewOf(game, decimalSeparator), logFileName);
 }
 
-Json GameToJson(const GameResults& game, std::string_view logFileName, const Decoder& decode) {
+Json GameToJson(const GameResults& game, std::string_view logFileName, const Decoder& decode, char decimalSeparator) {
+  const GameView gameView = GameViewOf(game, decimalSeparator);
   Json players = Json::array();
   for (const PlayerResult& p : game.players) {
     Json player;
@@ -340,8 +342,8 @@ Json GameToJson(const GameResults& game, std::string_view logFileName, const Dec
   }
 
   Json rows = Json::array();
-  if (game.view.show_table) {
-    for (const RowView& r : game.view.rows) {
+  if (gameView.show_table) {
+    for (const RowView& r : gameView.rows) {
       Json row;
       row["name"] = decode(r.name);
       row["tooltip"] = decode(r.tooltip);
@@ -355,10 +357,10 @@ Json GameToJson(const GameResults& game, std::string_view logFileName, const Dec
   }
 
   Json view;
-  view["game_info"] = decode(game.view.game_info);
-  view["players"] = game.view.players;
-  view["time"] = decode(game.view.time);
-  view["games"] = game.view.games;
+  view["game_info"] = decode(gameView.game_info);
+  view["players"] = gameView.players;
+  view["time"] = decode(gameView.time);
+  view["games"] = gameView.games;
   view["rows"] = std::move(rows);
 
   Json j;
@@ -457,7 +459,7 @@ void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int6
     const int64_t g = first + i - 1;
     const GameResults game = ctx.Results(g);
     text += i == 1 ? "\n" : ",\n";
-    AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode);
+    AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode, ctx.decimalSeparator);
   });
   out << (written > 0 ? "\n]}\n" : "]}\n");
 }
@@ -471,7 +473,7 @@ void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { Writ
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ctx.Results(g);
   std::string text;
-  AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode);
+  AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode, ctx.decimalSeparator);
   text += '\n';
   out << text;
 }

@@ -135,12 +135,11 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
 // The site of the logs as they stand, then brought up to date as each game
 // ends: the game's page, the one before it (its next link), the index, the
 // rankings and the pages of its players.
-int FollowSite(LogSession& session, GameSink& site, char decimalSeparator, std::ostream& err,
-               const std::function<bool()>& stopRequested) {
+int FollowSite(LogSession& session, GameSink& site, std::ostream& err, const std::function<bool()>& stopRequested) {
   bool caughtUp = false;  // the logs as they stood are in the site
   int64_t handed = 0;
   const auto hand = [&](int64_t g) {
-    site.Game(session.Results(g, decimalSeparator), session.Locate(g).logFileName);
+    site.Game(session.Results(g), session.Locate(g).logFileName);
     handed = g;
     session.ReleaseGamesUpTo(g);
   };
@@ -186,11 +185,11 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 // complete when the next one has opened, or when the log is over. Once its
 // sink has it, the game's tables are let go, so memory stays flat however
 // long the log.
-int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, char decimalSeparator, std::ostream& err,
+int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, std::ostream& err,
            const std::function<bool()>& stopRequested) {
   session.onGameComplete = [&](int64_t g) {
     if (sink.Failure().empty() && (!options.game || *options.game == g))
-      sink.Game(session.Results(g, decimalSeparator), session.Locate(g).logFileName);
+      sink.Game(session.Results(g), session.Locate(g).logFileName);
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
@@ -279,8 +278,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kExitUnreadable;
       }
     }
-    if (options.follow) return FollowSite(session, *sink, decimalSeparator, err, stopRequested);
-    return Stream(session, options, *sink, decimalSeparator, err, stopRequested);
+    if (options.follow) return FollowSite(session, *sink, err, stopRequested);
+    return Stream(session, options, *sink, err, stopRequested);
   }
 
   // The whole log is there, so every core analyses a part of it while this

@@ -20,7 +20,7 @@ ReportContext::Where ReportContext::Locate(int64_t g) const {
 
 GameResults ReportContext::Results(int64_t g) const {
   const Where at = Locate(g);
-  GameResults results = ComputeGameResults(*logs[at.log].tables, at.game, decimalSeparator);
+  GameResults results = ComputeGameResults(*logs[at.log].tables, at.game);
   results.number = g;
   return results;
 }

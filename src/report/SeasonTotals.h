@@ -16,6 +16,7 @@
 
 #include "Decoder.h"
 #include "GameResults.h"
+#include "GameView.h"
 
 namespace fragtally::report {
 

@@ -14,8 +14,11 @@ namespace fragtally::report {
 namespace {
 
 enum Column { kName, kKills, kDeaths, kScore, kFpm, kTooltip, kColumns };
-constexpr std::array<const char*, kColumns> kHeaders = {" ID Name", "Kills",  "Deaths",
-                                                        "Score",    "F/min.", "Joined ~ Left (Played)"};
+// The window's captions; there is room for the deaths column's whole name,
+// which the window gives in its tool tip.
+constexpr std::array<const char*, kColumns> kHeaders = {kIdNameCaption,     kKillsColumn.caption,
+                                                        kDeathsColumn.tip,  kScoreColumn.caption,
+                                                        kFpmColumn.caption, "Joined ~ Left (Played)"};
 constexpr std::array<Align, kColumns> kAlign = {Align::kLeft,  Align::kRight, Align::kRight,
                                                 Align::kRight, Align::kRight, Align::kLeft};
 
@@ -96,17 +99,24 @@ void AppendWeapons(std::string& text, const GameResults& game, const DecodeFunct
 }  // namespace
 
 void AppendGameText(std::string& text, const GameResults& game, const DecodeFunction& decode, char separator) {
+  const GameView view = GameViewOf(game, separator);
+  const auto headerLine = [&text](const char* caption, const std::string& value) {
+    text += caption;
+    text += ' ';
+    text += value;
+    text += '\n';
+  };
   text += "------------------------------------------------------------\n";
-  text += game.view.games + '\n';
-  text += Printable(decode(game.view.game_info)) + '\n';
-  text += "MAPNAME: " + Printable(decode(game.view.map_name)) + '\n';
-  text += "PLAYERS #: " + game.view.players + '\n';
-  text += "TIME: " + Printable(decode(game.view.time)) + '\n';
-  if (!game.view.result.empty()) text += Printable(decode(game.view.result)) + '\n';
+  text += view.games + '\n';
+  text += Printable(decode(view.game_info)) + '\n';
+  headerLine(kMapnameCaption, Printable(decode(view.map_name)));
+  headerLine(kPlayersCaption, view.players);
+  headerLine(kTimeCaption, Printable(decode(view.time)));
+  if (!view.result.empty()) text += Printable(decode(view.result)) + '\n';
 
   std::vector<TableRow> rows;
-  if (game.view.show_table) {
-    for (const RowView& row : game.view.rows) rows.push_back(FromView(row, decode));
+  if (view.show_table) {
+    for (const RowView& row : view.rows) rows.push_back(FromView(row, decode));
   } else {
     for (const PlayerResult& p : game.players) rows.push_back(FromPlayer(p, decode, separator));
   }
@@ -115,9 +125,9 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
     AppendTable(text, rows);
   }
   AppendWeapons(text, game, decode, separator);
-  if (game.view.show_table) {
+  if (view.show_table) {
     text += '\n';
-    AppendMatrix(text, game.view.rows);
+    AppendMatrix(text, view.rows);
   } else if (!rows.empty()) {
     text += "\nNo kill matrix for more than " + std::to_string(kTableRows) + " players.\n";
   }

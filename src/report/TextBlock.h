@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "GameResults.h"
+#include "GameView.h"
 
 namespace fragtally::report {
 

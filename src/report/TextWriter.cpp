@@ -8,7 +8,7 @@
 namespace fragtally::report {
 
 void WriteTextHead(std::ostream& out, std::string_view logFileName) {
-  out << "LOG FILE: " << Printable(logFileName) << '\n';
+  out << kLogFileCaption << ' ' << Printable(logFileName) << '\n';
 }
 
 void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {

@@ -14,6 +14,7 @@
 #include "Decoder.h"
 #include "GameResults.h"
 #include "GameTables.h"
+#include "GameView.h"
 #include "SeasonTotals.h"
 
 namespace fragtally::report {
@@ -85,11 +86,14 @@ void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 // Game g's JSON object on one line (JSON Lines).
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g);
 
-// The JSON object of one game, with the file name of its log.
-nlohmann::ordered_json GameToJson(const GameResults& game, std::string_view logFileName, const Decoder& decode);
+// The JSON object of one game, with the file name of its log; its "view"
+// holds the window's texts, with decimals written with decimalSeparator.
+nlohmann::ordered_json GameToJson(const GameResults& game, std::string_view logFileName, const Decoder& decode,
+                                  char decimalSeparator);
 // The same object as text, as GameToJson(...).dump() writes it, appended to
 // out; the outputs write games this way, which is many times faster.
-void AppendGameJson(std::string& out, const GameResults& game, std::string_view logFileName, const Decoder& decode);
+void AppendGameJson(std::string& out, const GameResults& game, std::string_view logFileName, const Decoder& decode,
+                    char decimalSeparator);
 
 // Outputs that take the games one at a time, each once it can no longer
 // change, and keep only what they need of it. The report lets go of a

@@ -1,6 +1,7 @@
 // The results view: rebuilds everything the window shows for game
-// CurrentGame. The numbers and texts come from the analysis core's results
-// of the game; this file only puts them into the controls.
+// CurrentGame. The numbers come from the analysis core's results of the
+// game and the texts from the presentation's view of them; this file only
+// puts them into the controls.
 
 #include <QLocale>
 #include <QStringList>
@@ -11,6 +12,7 @@
 
 #include "Captions.h"
 #include "GameResults.h"
+#include "GameView.h"
 #include "Levelshots.h"
 #include "NameEncoding.h"
 #include "frmMain.h"
@@ -48,23 +50,24 @@ void frmMain::VysledkyHry(const ShownGame& shown) {
   const fragtally::GameTables& tables = shown.tables ? *shown.tables : kNoLog;
   std::optional<fragtally::GameResults> computed;
   if (!shown.results) {
-    computed = fragtally::ComputeGameResults(tables, shown.CurrentGame, DecimalSeparator());
+    computed = fragtally::ComputeGameResults(tables, shown.CurrentGame);
   }
   const fragtally::GameResults& results = shown.results ? *shown.results : *computed;
+  const fragtally::GameView view = fragtally::GameViewOf(results, DecimalSeparator());
   const auto text = [&shown](std::string_view bytes) { return FromLogBytes(bytes, shown.encoding); };
 
-  ShowHeader(results, shown, text);
+  ShowHeader(results, view, shown, text);
   // A table whose parts appear or go is filled while its band is hidden:
   // texts set on shown widgets cost an update each.
-  const bool switched = ShowTableParts(results.view);
-  ShowRows(results.view, text);
-  ShowMatrix(results.view);
-  ShowWeaponToolTips(results, text);
+  const bool switched = ShowTableParts(view);
+  ShowRows(view, text);
+  ShowMatrix(view);
+  ShowWeaponToolTips(results, view, text);
   if (switched) tableBand_->show();
 }
 
-void frmMain::ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text) {
-  const fragtally::GameView& view = results.view;
+void frmMain::ShowHeader(const fragtally::GameResults& results, const fragtally::GameView& view, const ShownGame& shown,
+                         const LogText& text) {
   lblSouborL->setText(QString::fromLatin1(caption::kLogFile));
   lblSouborL->show();
   lblSoubor->setText(shown.logFileName);
@@ -173,10 +176,10 @@ void frmMain::ShowMatrix(const fragtally::GameView& view) {
   }
 }
 
-void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results, const LogText& text) {
+void frmMain::ShowWeaponToolTips(const fragtally::GameResults& results, const fragtally::GameView& view,
+                                 const LogText& text) {
   // Added around the design, which gives these controls no tool tips: the
   // weapons behind a count. Cells and boxes without a count have none.
-  const fragtally::GameView& view = results.view;
   const int n = ShownRows(view);
   std::vector<QString> names;
   names.reserve(static_cast<size_t>(n));

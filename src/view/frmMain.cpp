@@ -263,10 +263,10 @@ void frmMain::CreateLabels() {
     label->setToolTip(QString::fromLatin1(tip));
     return label;
   };
-  lblKills = header("lblKills", 730, 25, caption::kKills, "Kills (without suicides and deaths by fall)");
-  lblDeaths = header("lblDeaths", 757, 25, caption::kDeaths, "Deaths");
-  lblScore = header("lblScore", 784, 25, caption::kScore, "Kills - Deaths");
-  lblFPM = header("lblFPM", 811, 35, caption::kFPM, "Frags per minute");
+  lblKills = header("lblKills", 730, 25, caption::kKills, fragtally::kKillsColumn.tip);
+  lblDeaths = header("lblDeaths", 757, 25, caption::kDeaths, fragtally::kDeathsColumn.tip);
+  lblScore = header("lblScore", 784, 25, caption::kScore, fragtally::kScoreColumn.tip);
+  lblFPM = header("lblFPM", 811, 35, caption::kFPM, fragtally::kFpmColumn.tip);
 
   lblHrac.reserve(kTableRows);
   for (int k = 1; k <= kTableRows; ++k) {

@@ -20,6 +20,7 @@
 #include "ControlArray.h"
 #include "GameResults.h"
 #include "GameTables.h"
+#include "GameView.h"
 #include "ImageView.h"
 #include "Levelshots.h"
 #include "NameEncoding.h"
@@ -27,7 +28,7 @@
 #include "Shape.h"
 
 // The table's rows, and the matrix's rows and columns: one per player slot
-// shown (the results' limit). Matrix cells are lblFragy(1) to
+// shown (the presentation's limit). Matrix cells are lblFragy(1) to
 // lblFragy(kMatrixCells), row by row.
 inline constexpr int kTableRows = fragtally::kTableRows;
 inline constexpr int kMatrixCells = kTableRows * kTableRows;
@@ -132,13 +133,14 @@ class frmMain : public QWidget {
   // The tool tips of the matrix cells, the column numbers and the kills and
   // deaths boxes: who killed whom with what.
   // The parts of the results view.
-  void ShowHeader(const fragtally::GameResults& results, const ShownGame& shown, const LogText& text);
+  void ShowHeader(const fragtally::GameResults& results, const fragtally::GameView& view, const ShownGame& shown,
+                  const LogText& text);
   // Returns whether it hid the table's band to switch its parts; it is
   // shown again once everything is filled in.
   bool ShowTableParts(const fragtally::GameView& view);
   void ShowRows(const fragtally::GameView& view, const LogText& text);
   void ShowMatrix(const fragtally::GameView& view);
-  void ShowWeaponToolTips(const fragtally::GameResults& results, const LogText& text);
+  void ShowWeaponToolTips(const fragtally::GameResults& results, const fragtally::GameView& view, const LogText& text);
 
   QPixmap background_;
   LevelshotCache levelshots_;

@@ -17,12 +17,12 @@ GameTables Analyze(std::string_view text) {
   return t;
 }
 
-TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
+TEST(GameResults, WorkedExample) {
   // With a colour code in Bert's name, which the window leaves out.
   std::string log(test::kWorkedExample);
   log.replace(log.find("J;c41d;2;Bert"), 13, "J;c41d;2;^1Bert");
   GameTables t = Analyze(log);
-  const GameResults r = ComputeGameResults(t, 1, '.');
+  const GameResults r = ComputeGameResults(t, 1);
   EXPECT_EQ(r.game_type_name, "Team Deathmatch");
   EXPECT_EQ(r.length, 408);
   ASSERT_EQ(r.players.size(), 2u);
@@ -33,132 +33,6 @@ TEST(GameResults, WorkedExampleAsTheWindowShowsIt) {
   EXPECT_EQ(r.players[0].fpm, 0.0);
   EXPECT_EQ(r.players[1].display_name, "Bert");
   EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 0}, {1, 0}}));
-
-  const GameView& v = r.view;
-  EXPECT_EQ(v.game_info, "GAME: Arena (Team Deathmatch)");
-  EXPECT_EQ(v.map_name, "harbor");
-  EXPECT_EQ(v.players, "2");
-  EXPECT_EQ(v.time, "00:06:48 (3:07~9:55)");
-  EXPECT_EQ(v.games, "Games in log: 1/1");
-  EXPECT_TRUE(v.show_table);
-  ASSERT_EQ(v.rows.size(), 2u);
-  const RowView& anna = v.rows[0];
-  EXPECT_EQ(anna.name, " 01 Anna");
-  EXPECT_EQ(anna.tooltip, "3:09 ~ 7:40 (00:04:31)");
-  EXPECT_EQ(anna.kills, "");
-  EXPECT_EQ(anna.deaths, "2");
-  EXPECT_EQ(anna.score, "-2");
-  EXPECT_STREQ(anna.score_colour, "#C00000");
-  EXPECT_EQ(anna.fpm, "0.00");
-  const RowView& bert = v.rows[1];
-  EXPECT_EQ(bert.name, " 02 Bert");
-  EXPECT_EQ(bert.kills, "1");
-  EXPECT_EQ(bert.score, "0");
-  EXPECT_STREQ(bert.score_colour, "#004040");
-  EXPECT_EQ(bert.fpm, "0.15");  // 1 kill in 405 s
-  ASSERT_EQ(bert.cells.size(), 32u);
-  EXPECT_EQ(bert.cells[0], "1");
-  EXPECT_EQ(bert.cells[1], "");
-}
-
-TEST(GameResults, HeaderCaptions) {
-  struct Case {
-    std::string log;
-    std::string gameInfo;
-    std::string players;
-    std::string time;
-    bool table;
-    size_t rows;
-  } cases[] = {
-      {LogBuilder().Game({.type = "sd", .players = 1}), "GAME: Arena (Search and Destroy)", "1", "00:06:48 (3:07~9:55)",
-       true, 1},
-      {LogBuilder().Game({.type = "SD", .players = 1}), "GAME: Arena ()", "1", "00:06:48 (3:07~9:55)", true, 1},
-      {LogBuilder().Game({.type = "koth"}), "GAME: Arena ()", "No players...", "00:06:48 (3:07~9:55)", false, 0},
-      {LogBuilder().Game({.type = "dm", .players = 32}), "GAME: Arena (Deathmatch)", "32", "00:06:48 (3:07~9:55)", true,
-       32},
-      {LogBuilder().Game({.type = "ctf", .players = 33}), "GAME: Arena (Capture the Flag)",
-       "Too many players... (33>32)", "00:06:48 (3:07~9:55)", false, 0},
-      {LogBuilder().Game({.type = "tdm", .players = 1, .end = ""}), "GAME: Arena (Team Deathmatch)", "1",
-       "--:--:-- (3:07~)", true, 1},
-  };
-  for (const auto& c : cases) {
-    GameTables t = Analyze(c.log);
-    const GameView v = ComputeGameResults(t, 1, '.').view;
-    EXPECT_EQ(v.game_info, c.gameInfo) << c.log;
-    EXPECT_EQ(v.players, c.players) << c.log;
-    EXPECT_EQ(v.time, c.time) << c.log;
-    EXPECT_EQ(v.show_table, c.table) << c.log;
-    EXPECT_EQ(v.rows.size(), c.rows) << c.log;
-  }
-}
-
-TEST(GameResults, NavigationFollowsThePosition) {
-  LogBuilder five;
-  for (int i = 0; i < 5; ++i) five.Game({.type = "dm", .players = 1});
-  GameTables one = Analyze(LogBuilder().Game({.type = "dm", .players = 1}));
-  GameTables t = Analyze(five);
-  struct Case {
-    GameTables* tables;
-    int64_t g;
-    bool previous, next;
-    const char* games;
-  } cases[] = {
-      {&one, 1, false, false, "Games in log: 1/1"},
-      {&t, 1, false, true, "Games in log: 1/5"},
-      {&t, 3, true, true, "Games in log: 3/5"},
-      {&t, 5, true, false, "Games in log: 5/5"},
-  };
-  for (const auto& c : cases) {
-    const GameView v = ComputeGameResults(*c.tables, c.g, '.').view;
-    EXPECT_EQ(v.show_previous, c.previous) << c.games;
-    EXPECT_EQ(v.show_next, c.next) << c.games;
-    EXPECT_EQ(v.games, c.games);
-  }
-}
-
-TEST(GameResults, ALogWithoutGamesShowsAnEmptyGameOne) {
-  GameTables t = Analyze("");
-  const GameResults r = ComputeGameResults(t, 1, '.');
-  EXPECT_EQ(r.view.game_info, "GAME:  ()");
-  EXPECT_EQ(r.view.players, "No players...");
-  EXPECT_EQ(r.view.time, "--:--:-- (~)");
-  EXPECT_EQ(r.view.games, "Games in log: 1/0");
-  EXPECT_FALSE(r.view.show_previous);
-  EXPECT_FALSE(r.view.show_next);
-  EXPECT_EQ(r.length, std::nullopt);
-}
-
-TEST(GameResults, RowTexts) {
-  const std::string init = "  0:00 InitGame: \\g_gametype\\dm\\mapname\\m\\\n";
-  struct Case {
-    const char* what;
-    std::string lines;
-    std::string tooltip, kills, deaths, score, colour;
-    std::string fpmPoint, fpmComma;  // with '.' and with ',' as the decimal separator
-  } cases[] = {
-      {"no kills, no deaths", LogBuilder().Join("  0:00", 1, "A").Quit("  5:00", 1, "A"), "0:00 ~ 5:00 (00:05:00)", "",
-       "", "0", "#004040", "0.00", "0,00"},
-      {"joined and quit at once", LogBuilder().Join("  0:00", 1, "A").Kill("  1:00", 2, 1).Quit("  0:00", 1, "A"),
-       "0:00 ~ 0:00 (00:00:00)", "1", "", "+1", "#008000", "0,00", "0,00"},
-      {"slot opened by a kill line, game never closed", LogBuilder().Kill("  1:00", 2, 1), " ~  (--:--:--)", "1", "",
-       "+1", "#008000", "", ""},
-      {"negative play time", LogBuilder().Join("  5:00", 1, "A").Kill("  1:00", 2, 1).Quit("  4:00", 1, "A"),
-       "5:00 ~ 4:00 (00:00:-60)", "1", "", "+1", "#008000", "-1.00", "-1,00"},
-  };
-  for (const auto& c : cases) {
-    GameTables t = Analyze(init + c.lines);
-    for (const char separator : {'.', ','}) {
-      const GameView v = ComputeGameResults(t, 1, separator).view;
-      ASSERT_FALSE(v.rows.empty()) << c.what;
-      const RowView& row = v.rows[0];
-      EXPECT_EQ(row.tooltip, c.tooltip) << c.what;
-      EXPECT_EQ(row.kills, c.kills) << c.what;
-      EXPECT_EQ(row.deaths, c.deaths) << c.what;
-      EXPECT_EQ(row.score, c.score) << c.what;
-      EXPECT_EQ(row.score_colour, c.colour) << c.what;
-      EXPECT_EQ(row.fpm, separator == '.' ? c.fpmPoint : c.fpmComma) << c.what << ", separator " << separator;
-    }
-  }
 }
 
 TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
@@ -177,26 +51,8 @@ TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
       .Kill("  2:03", 3, -1, "none", "MOD_FALLING", "none")
       .Shutdown("  5:00");
   GameTables t = Analyze(log);
-  const GameResults r = ComputeGameResults(t, 1, '.');
+  const GameResults r = ComputeGameResults(t, 1);
   EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 10, 4}, {0, 0, 0}, {0, 0, 0}}));
-  ASSERT_EQ(r.view.rows.size(), 3u);
-  const RowView& a = r.view.rows[0];
-  EXPECT_EQ(a.kills, "14");
-  EXPECT_EQ(a.deaths, "2");
-  EXPECT_EQ(a.score, "+12");
-  EXPECT_EQ(a.fpm, "2.80");
-  EXPECT_EQ(a.cells[0], "");
-  EXPECT_EQ(a.cells[1], "10");
-  EXPECT_EQ(a.cells[2], "4");
-  const RowView& b = r.view.rows[1];
-  EXPECT_EQ(b.kills, "");
-  EXPECT_EQ(b.deaths, "11");
-  EXPECT_EQ(b.score, "-11");
-  EXPECT_EQ(b.cells[0], "");
-  EXPECT_EQ(b.cells[1], "");
-  EXPECT_EQ(r.view.rows[2].deaths, "5");
-  EXPECT_EQ(r.view.rows[2].score, "-5");
-  EXPECT_EQ(r.view.rows[2].cells, std::vector<std::string>(32));
 }
 
 }  // namespace

@@ -235,16 +235,21 @@ TEST_F(LogSessionTest, NumbersTheGamesOfSeveralLogsOn) {
   ASSERT_TRUE(session.Open(paths));
   std::vector<int64_t> complete;
   std::vector<std::string> maps;
+  std::vector<int64_t> inLog;
   session.onGameComplete = [&](int64_t g) {
     complete.push_back(g);
-    const GameResults r = session.Results(g, '.');
+    const GameResults r = session.Results(g);
     EXPECT_EQ(r.number, g);
+    inLog.push_back(r.number_in_log);
     maps.push_back(std::string(session.Locate(g).logFileName) + ":" + r.map);
   };
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
   EXPECT_EQ(session.GameCount(), 5);
   EXPECT_EQ(complete, (std::vector<int64_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(maps, (std::vector<std::string>{"a.log:m0", "a.log:m1", "c.log:m0", "c.log:m1", "c.log:m2"}));
+  // "Games in log" counts within the game's own log.
+  EXPECT_EQ(inLog, (std::vector<int64_t>{1, 2, 1, 2, 3}));
+  EXPECT_EQ(session.Results(4).games_in_log, 3);
   const GameLocation fourth = session.Locate(4);
   EXPECT_EQ(fourth.log, 2u);
   EXPECT_EQ(fourth.game, 2);
@@ -275,7 +280,7 @@ TEST_F(LogSessionTest, FollowsGrowthTruncationAndReplacement) {
            LogBuilder().Join("  4:01", 1, "Anna").Join("  4:01", 2, "Bert").Kill("  4:02", 1, 2).Shutdown("  4:05"));
     EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
     EXPECT_EQ(ended, (std::vector<int64_t>{1, 2}));
-    EXPECT_EQ(session.Results(2, '.').players.at(1).kills, 1);
+    EXPECT_EQ(session.Results(2).players.at(1).kills, 1);
     EXPECT_TRUE(session.Tallied(2));
 
     // Truncated, then replaced by a new file: the games go on.
@@ -286,9 +291,9 @@ TEST_F(LogSessionTest, FollowsGrowthTruncationAndReplacement) {
     Write("live.log", LogBuilder().Game({.map = "four", .players = 3, .kills = 6}));
     EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
     EXPECT_EQ(ended, (std::vector<int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(session.Results(4, '.').map, "four");
-    EXPECT_EQ(session.Results(4, '.').players.at(0).kills + session.Results(4, '.').players.at(1).kills +
-                  session.Results(4, '.').players.at(2).kills,
+    EXPECT_EQ(session.Results(4).map, "four");
+    EXPECT_EQ(session.Results(4).players.at(0).kills + session.Results(4).players.at(1).kills +
+                  session.Results(4).players.at(2).kills,
               6);
 
     // Not followed any more: finished at what is there.
@@ -305,11 +310,11 @@ TEST_F(LogSessionTest, TalliesOnDemandAndInTheBackground) {
   ASSERT_TRUE(session.Open({path}));
   while (!session.FirstReadDone()) session.Advance(LogSession::Clock::now());
   // On demand, whatever the worker is doing meanwhile.
-  const GameResults thirtieth = session.Results(30, '.');
+  const GameResults thirtieth = session.Results(30);
   EXPECT_TRUE(thirtieth.kills_tallied);
   EXPECT_TRUE(session.Tallied(30));
   const GameTables expected = Sequential(log, true);
-  const GameResults want = ComputeGameResults(expected, 30, '.');
+  const GameResults want = ComputeGameResults(expected, 30);
   ASSERT_EQ(thirtieth.players.size(), want.players.size());
   for (size_t p = 0; p < want.players.size(); ++p) {
     EXPECT_EQ(thirtieth.players[p].kills, want.players[p].kills);
@@ -361,7 +366,7 @@ TEST_F(LogSessionTest, LateTalliesReadTheOpenFileAndCountOnlyTheSameBytes) {
     EXPECT_EQ(tallied, (std::vector<int64_t>{1, 2}));  // the last game with its pass
     EXPECT_EQ(session.Tallied(1), !c.rewrite);
     EXPECT_FALSE(session.Tally(1) && c.rewrite) << "a game that failed is not counted later";
-    const GameResults first = session.Results(1, '.');
+    const GameResults first = session.Results(1);
     EXPECT_EQ(first.kills_tallied, !c.rewrite);
     int64_t kills = 0;
     for (const PlayerResult& p : first.players) kills += p.kills;
@@ -461,9 +466,9 @@ TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
   Append(path, "ee\n" + LogBuilder().Join("  9:01", 1, "Anna").Join("  9:01", 2, "Bert").Kill("  9:02", 1, 2).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
   ASSERT_EQ(session.GameCount(), 3);
-  EXPECT_EQ(session.Results(3, '.').map, "three");
-  EXPECT_EQ(session.Results(3, '.').players.at(1).kills, 1);  // Bert killed Anna
-  fs::resize_file(path, 0);                                   // from here on a new start, not a change
+  EXPECT_EQ(session.Results(3).map, "three");
+  EXPECT_EQ(session.Results(3).players.at(1).kills, 1);  // Bert killed Anna
+  fs::resize_file(path, 0);                              // from here on a new start, not a change
   Append(path, LogBuilder().Game({.map = "four"}).str());
   EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Waiting);
   EXPECT_FALSE(session.Problem());

@@ -23,7 +23,7 @@ TEST(RealLogs, EveryGameIsFound) {
     int64_t logKills = 0;
     int killers = 0;
     for (int64_t g = 1; g <= t.GameCount; ++g) {
-      const GameResults r = ComputeGameResults(t, g, '.');
+      const GameResults r = ComputeGameResults(t, g);
       int64_t kills = 0, frags = 0;
       for (const auto& p : r.players) kills += p.kills;
       for (size_t a = 0; a < r.frags.size(); ++a)
@@ -128,7 +128,7 @@ TEST(RealLogs, SessionsAndNamesOfKnownPlayers) {
     const std::string text = test::ReadFile(folder / c.file);
     GameTables t;
     AnalyzeLog(t, text, static_cast<int64_t>(text.size()));
-    const GameResults r = ComputeGameResults(t, c.game, '.');
+    const GameResults r = ComputeGameResults(t, c.game);
     ASSERT_GE(r.players.size(), static_cast<size_t>(c.slot)) << c.what;
     const PlayerResult& p = r.players[static_cast<size_t>(c.slot - 1)];
     EXPECT_EQ(p.display_name, c.name) << c.what;

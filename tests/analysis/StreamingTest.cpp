@@ -138,7 +138,7 @@ TEST(Streaming, GamesLetGoOfAsTheyEndLeaveTheOthersAsTheyWere) {
     LogAnalyzer pass(t);
     std::vector<GameResults> ended;
     pass.onGameEnded = [&](int64_t g) {
-      ended.push_back(ComputeGameResults(t, g, '.'));
+      ended.push_back(ComputeGameResults(t, g));
       t.ReleaseGamesUpTo(g);
     };
     for (size_t at = 0; at < log.size(); at += piece) pass.Feed(std::string_view(log).substr(at, piece));
@@ -180,7 +180,7 @@ TEST(Weapons, TalliesOfASmallGame) {
       "0:18 K;0;7;blue;Cid;0;2;blue;Bert;mp44_mp;30;MOD_SUICIDE;head\n"                   // MOD_SUICIDE counts nothing
       "0:19 ShutdownGame:\n";
   const GameTables t = Whole(log);
-  const GameResults r = ComputeGameResults(t, 1, '.');
+  const GameResults r = ComputeGameResults(t, 1);
   ASSERT_EQ(r.players.size(), 3u);
   using Counts = std::map<std::string, int64_t>;
   auto counts = [](const std::vector<WeaponCount>& weapons) {
@@ -233,7 +233,7 @@ TEST(Weapons, RealLogsAddUp) {
     const GameTables t = Whole(ReadFile(path));
     int64_t headshots = 0;
     for (int64_t g = 1; g <= t.GameCount; ++g) {
-      const GameResults r = ComputeGameResults(t, g, '.');
+      const GameResults r = ComputeGameResults(t, g);
       for (const PlayerResult& p : r.players) {
         int64_t kills = 0, deaths = 0;
         for (const auto& w : p.weapons) kills += w.count;

@@ -17,6 +17,7 @@
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
+#include "GameView.h"
 #include "LineCutter.h"
 #include "ParallelAnalyzer.h"
 #include "TablesDifference.h"
@@ -123,10 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   });
   for (int64_t g = 0; g <= tables.GameCount + 1 && g < 64; ++g) {
-    const auto results = fragtally::ComputeGameResults(tables, g, ',');
+    const auto results = fragtally::ComputeGameResults(tables, g);
     for (const auto& p : results.players) {
       if (p.fpm) (void)fragtally::FormatNum(*p.fpm, fragtally::NumPattern::TwoDecimals, ',');
     }
+    (void)fragtally::GameViewOf(results, ',');
   }
 
   CompareCutters(text);

@@ -181,10 +181,10 @@ void ExpectTheLibrarysDump(const std::string& log, const Decoder& decode) {
   GameTables tables;
   AnalyzeLog(tables, log, static_cast<int64_t>(log.size()));
   for (int64_t g = 0; g <= tables.GameCount + 1; ++g) {
-    const GameResults game = ComputeGameResults(tables, g, ',');
+    const GameResults game = ComputeGameResults(tables, g);
     std::string text;
-    AppendGameJson(text, game, "a\"b.log", decode);
-    ASSERT_EQ(text, GameToJson(game, "a\"b.log", decode).dump(-1, ' ', false, Json::error_handler_t::replace))
+    AppendGameJson(text, game, "a\"b.log", decode, ',');
+    ASSERT_EQ(text, GameToJson(game, "a\"b.log", decode, ',').dump(-1, ' ', false, Json::error_handler_t::replace))
         << "game " << g;
   }
 }

@@ -13,6 +13,7 @@
 
 #include "AnalyzeLog.h"
 #include "GameResults.h"
+#include "GameView.h"
 #include "NameEncoding.h"
 #include "TestLogs.h"
 #include "frmMain.h"
@@ -88,7 +89,7 @@ void TestVysledkyHry::showsTheCoreResults() {
            .Kill("  4:00", 1, 1)
            .Shutdown("  9:55"));
   frmMain& w = *window_;
-  const fragtally::GameView view = fragtally::ComputeGameResults(tables_, 1, '.').view;
+  const fragtally::GameView view = fragtally::GameViewOf(fragtally::ComputeGameResults(tables_, 1), '.');
 
   QCOMPARE(w.lblSouborL->text(), QString("LOG FILE:"));
   QCOMPARE(w.lblSoubor->text(), QString("games_mp.log"));
@@ -450,7 +451,7 @@ void TestVysledkyHry::everyGameOfTheRealLogs() {
     for (int64_t g = 1; g <= tables.GameCount; ++g) {
       shown.CurrentGame = g;
       w.VysledkyHry(shown);
-      const fragtally::GameView view = fragtally::ComputeGameResults(tables, g, ',').view;
+      const fragtally::GameView view = fragtally::GameViewOf(fragtally::ComputeGameResults(tables, g), ',');
       const QByteArray where = (name + QStringLiteral(" game ") + QString::number(g)).toUtf8();
       QVERIFY2(w.lblSoubor->text() == name, where);
       QVERIFY2(w.lblGameInfo->text() == FromLogBytes(view.game_info), where);
