@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
+#include <cstdint>
 #include <utility>
 
 #include "TextHelpers.h"
@@ -61,29 +61,46 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
   // The game's weapons in byte order of their names, so cells and kills
   // sort by a small number rather than by text.
+  const std::vector<CellTally>& tallies = game.CellTallies();
+  constexpr uint32_t kUnused = UINT32_MAX;
+  std::vector<uint32_t> rankOf(tables.WeaponCount(), kUnused);
   std::vector<WeaponId> weapons;
-  for (const CellTally& cell : game.CellTallies()) weapons.push_back(cell.weapon);
-  std::sort(weapons.begin(), weapons.end());
-  weapons.erase(std::unique(weapons.begin(), weapons.end()), weapons.end());
+  for (const CellTally& cell : tallies) {
+    if (rankOf[cell.weapon] == kUnused) {
+      rankOf[cell.weapon] = 0;
+      weapons.push_back(cell.weapon);
+    }
+  }
   std::sort(weapons.begin(), weapons.end(),
             [&](WeaponId a, WeaponId b) { return tables.WeaponName(a) < tables.WeaponName(b); });
-  // A game uses a handful of weapons: a scan of their numbers is quickest.
-  auto rank = [&](WeaponId w) {
-    return static_cast<size_t>(std::find(weapons.begin(), weapons.end(), w) - weapons.begin());
-  };
+  for (size_t w = 0; w < weapons.size(); ++w) rankOf[weapons[w]] = static_cast<uint32_t>(w);
   struct RankedCell {
     uint16_t attacker, victim;
     uint32_t rank;
     int64_t count;
   };
-  std::vector<RankedCell> cells;
-  cells.reserve(game.CellTallies().size());
-  for (const CellTally& cell : game.CellTallies()) {
-    cells.push_back({cell.attacker, cell.victim, static_cast<uint32_t>(rank(cell.weapon)), cell.count});
+  // By attacker, then victim (a counting sort on the pair: a game of many
+  // kills has thousands of cells), then weapon within the pair.
+  const size_t pairs = static_cast<size_t>(n) * static_cast<size_t>(n);
+  auto pairOf = [n](const CellTally& cell) {
+    return static_cast<size_t>(cell.attacker - 1u) * static_cast<size_t>(n) + (cell.victim - 1u);
+  };
+  std::vector<uint32_t> start(pairs + 1, 0);
+  for (const CellTally& cell : tallies) ++start[pairOf(cell) + 1];
+  for (size_t i = 0; i < pairs; ++i) start[i + 1] += start[i];
+  std::vector<RankedCell> cells(tallies.size());
+  {
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    for (const CellTally& cell : tallies) {
+      cells[next[pairOf(cell)]++] = {cell.attacker, cell.victim, rankOf[cell.weapon], cell.count};
+    }
   }
-  std::sort(cells.begin(), cells.end(), [](const RankedCell& a, const RankedCell& b) {
-    return std::tie(a.attacker, a.victim, a.rank) < std::tie(b.attacker, b.victim, b.rank);
-  });
+  for (size_t i = 0; i < pairs; ++i) {
+    if (start[i + 1] - start[i] > 1) {
+      std::sort(cells.begin() + start[i], cells.begin() + start[i + 1],
+                [](const RankedCell& a, const RankedCell& b) { return a.rank < b.rank; });
+    }
+  }
   // Per attacker slot: kills by weapon rank.
   std::vector<std::vector<int64_t>> kills(static_cast<size_t>(n) + 1);
   r.frag_weapons.reserve(cells.size());
