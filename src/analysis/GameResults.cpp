@@ -50,6 +50,7 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   r.game_type = game.GameType;
   r.game_type_name = GameTypeName(game.GameType);
   r.map = game.MapName;
+  r.server_name = RemoveTags(game.ServerName);
   r.start_time = game.StartTime;
   r.end_time = game.EndTime;
   r.length = SecondsBetween(game.StartTime, game.EndTime);

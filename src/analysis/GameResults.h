@@ -77,6 +77,7 @@ struct GameResults {
   std::string game_type;
   std::string game_type_name;
   std::string map;
+  std::string server_name;  // the opening line's sv_hostname, colour codes removed
   std::string start_time;
   std::string end_time;
   std::optional<int64_t> length;

@@ -80,6 +80,7 @@ class Game {
   std::string GameName;
   std::string GameType;
   std::string MapName;
+  std::string ServerName;  // sv_hostname of the opening line, as logged
   // Where the game's opening line starts among the log's bytes (-1 for
   // game 0): not something the log says, but the way back to the game's
   // own lines, for tallying its kills later (see TallyGameKills).

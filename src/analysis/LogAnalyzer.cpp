@@ -393,7 +393,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
     quiet_ = false;
     if (continuation_ != nullptr && tables_.GameCount == 1) continuation_->firstGameRepeated = true;
     for (auto [key, value] : {std::pair{"gamename", &Game::GameName}, std::pair{"g_gametype", &Game::GameType},
-                              std::pair{"mapname", &Game::MapName}}) {
+                              std::pair{"mapname", &Game::MapName}, std::pair{"sv_hostname", &Game::ServerName}}) {
       if (const std::string_view read = ReadKey(line, key); !read.empty()) (*game_).*value = read;
     }
     return;
@@ -420,6 +420,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
   game_->MapName = ReadKey(line, "mapname");
+  game_->ServerName = ReadKey(line, "sv_hostname");
   quiet_ = true;
 }
 
@@ -687,8 +688,8 @@ namespace {
 // Whether a game booked again from its lines says what the tables say of
 // it, kill tallies aside.
 bool SameGameWithoutTallies(const Game& a, const Game& b) {
-  if (std::tie(a.StartTime, a.EndTime, a.GameName, a.GameType, a.MapName) !=
-          std::tie(b.StartTime, b.EndTime, b.GameName, b.GameType, b.MapName) ||
+  if (std::tie(a.StartTime, a.EndTime, a.GameName, a.GameType, a.MapName, a.ServerName) !=
+          std::tie(b.StartTime, b.EndTime, b.GameName, b.GameType, b.MapName, b.ServerName) ||
       a.PlayerCount() != b.PlayerCount()) {
     return false;
   }

@@ -357,7 +357,7 @@ void LogSession::EndLog() {
   FinishPass();
   HandOverComplete(log, log.tables.GameCount);
   s.bytesOfLogsRead += log.file.FileSize();
-  const bool failed = NoteProblem(log);
+  const bool failed = NoteProblem(log) && !options_.readOnAfterProblem;
   if (failed || StopRequested() || s.current + 1 == logs_.size()) {
     s.phase = State::Phase::Done;
     s.firstReadDone = true;
@@ -383,7 +383,8 @@ bool LogSession::NoteProblem(const Log& log) {
     default:
       return false;
   }
-  problem_ = ReadProblem{kind, state_->current, log.path, log.file.Problem()};
+  problems_.push_back(ReadProblem{kind, state_->current, log.path, log.file.Problem()});
+  if (!problem_) problem_ = problems_.front();
   return true;
 }
 

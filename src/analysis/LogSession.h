@@ -79,6 +79,9 @@ struct SessionOptions {
   // any size fits in memory; GameCount() still counts them, and a game let
   // go is an empty game.
   bool releaseCompleteGames = false;
+  // A log that fails (changed, damaged, unreadable) ends the season there;
+  // with this, reading goes on with the next log, and Problems() lists each.
+  bool readOnAfterProblem = false;
   ParallelOptions parallelOptions = {};
 };
 
@@ -154,8 +157,10 @@ class LogSession {
   // (compressed bytes for a gzip log); 0 for a pipe.
   double Fraction() const;
   // Why reading stopped short, if it did; reading a log that fails stops
-  // the season there.
+  // the season there, unless SessionOptions::readOnAfterProblem.
   const std::optional<ReadProblem>& Problem() const { return problem_; }
+  // Every log that failed, in season order (the first is Problem()).
+  const std::vector<ReadProblem>& Problems() const { return problems_; }
 
   // Following: see SessionOptions::follow. Turned off, the last line is
   // booked as it is, and the session finishes once it read what is there.
@@ -230,6 +235,7 @@ class LogSession {
   SessionOptions options_;
   std::atomic<bool> stopRequested_{false};
   std::optional<ReadProblem> problem_;
+  std::vector<ReadProblem> problems_;
   std::vector<std::unique_ptr<Log>> logs_;
   std::unique_ptr<TallyWorker> tallies_;
   std::unique_ptr<State> state_;

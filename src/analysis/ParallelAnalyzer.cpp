@@ -180,7 +180,7 @@ class ChunkMerger {
         // The chunk opens with the repeat of the opening line the chunk
         // before ended with: one game, opened by the first line.
         game.StartOffset = current.StartOffset;
-        for (std::string Game::*text : {&Game::GameName, &Game::GameType, &Game::MapName}) {
+        for (std::string Game::*text : {&Game::GameName, &Game::GameType, &Game::MapName, &Game::ServerName}) {
           if ((game.*text).empty()) game.*text = std::move(current.*text);
         }
         const uint32_t crc = game.BytesCrc;

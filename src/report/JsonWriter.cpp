@@ -44,9 +44,11 @@ class GameJsonText {
  public:
   GameJsonText(std::string& out, const Decoder& decode) : out_(out), decode_(decode) {}
 
-  void Game(const GameResults& game, const GameView& view) {
+  void Game(const GameResults& game, const GameView& view, std::string_view logFileName) {
     out_ += "{\"number\":";
     Number(game.number);
+    Key("log");
+    String(logFileName);
     Key("game_name");
     Decoded(game.game_name);
     Key("game_type");
@@ -55,6 +57,8 @@ class GameJsonText {
     String(game.game_type_name);
     Key("map");
     Decoded(game.map);
+    Key("server_name");
+    Decoded(game.server_name);
     Key("start_time");
     Decoded(game.start_time);
     Key("end_time");
@@ -306,11 +310,12 @@ class GameJsonText {
 
 }  // namespace
 
-void AppendGameJson(std::string& out, const GameResults& game, const Decoder& decode, char decimalSeparator) {
-  GameJsonText(out, decode).Game(game, GameViewOf(game, decimalSeparator));
+void AppendGameJson(std::string& out, const GameResults& game, std::string_view logFileName, const Decoder& decode,
+                    char decimalSeparator) {
+  GameJsonText(out, decode).Game(game, GameViewOf(game, decimalSeparator), logFileName);
 }
 
-Json GameToJson(const GameResults& game, const Decoder& decode, char decimalSeparator) {
+Json GameToJson(const GameResults& game, std::string_view logFileName, const Decoder& decode, char decimalSeparator) {
   const GameView gameView = GameViewOf(game, decimalSeparator);
   Json players = Json::array();
   for (const PlayerResult& p : game.players) {
@@ -360,10 +365,12 @@ Json GameToJson(const GameResults& game, const Decoder& decode, char decimalSepa
 
   Json j;
   j["number"] = game.number;
+  j["log"] = std::string(logFileName);
   j["game_name"] = decode(game.game_name);
   j["game_type"] = decode(game.game_type);
   j["game_type_name"] = std::string(game.game_type_name);
   j["map"] = decode(game.map);
+  j["server_name"] = decode(game.server_name);
   j["start_time"] = decode(game.start_time);
   j["end_time"] = decode(game.end_time);
   j["length"] = OrNull(game.length);
@@ -438,28 +445,35 @@ namespace {
 // Games first..last; game_count is the log's count also when one game is
 // written.
 void WriteGames(std::ostream& out, const ReportContext& ctx, int64_t first, int64_t last) {
-  const int64_t count = ctx.tables.GameCount;
+  const int64_t count = ctx.GameCount();
   const int64_t written = last >= first ? last - first + 1 : 0;
-  out << "{\"log\":" << Dump(Json(std::string(ctx.logFileName))) << ",\"game_count\":" << count << ",\"games\":[";
+  // "log" is the first log's name, as with one log; a season lists them all.
+  out << "{\"log\":" << Dump(Json(std::string(ctx.logs.front().fileName)));
+  if (ctx.logs.size() > 1) {
+    Json logs = Json::array();
+    for (const ReportLog& log : ctx.logs) logs.push_back(std::string(log.fileName));
+    out << ",\"logs\":" << Dump(logs);
+  }
+  out << ",\"game_count\":" << count << ",\"games\":[";
   WriteGamesInOrder(out, written, [&](int64_t i, std::string& text) {
     const int64_t g = first + i - 1;
-    const GameResults game = ComputeGameResults(ctx.tables, g);
+    const GameResults game = ctx.Results(g);
     text += i == 1 ? "\n" : ",\n";
-    AppendGameJson(text, game, ctx.decode, ctx.decimalSeparator);
+    AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode, ctx.decimalSeparator);
   });
   out << (written > 0 ? "\n]}\n" : "]}\n");
 }
 
 }  // namespace
 
-void WriteJson(std::ostream& out, const ReportContext& ctx) { WriteGames(out, ctx, 1, ctx.tables.GameCount); }
+void WriteJson(std::ostream& out, const ReportContext& ctx) { WriteGames(out, ctx, 1, ctx.GameCount()); }
 
 void WriteJson(std::ostream& out, const ReportContext& ctx, int64_t only) { WriteGames(out, ctx, only, only); }
 
 void WriteJsonLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
-  const GameResults game = ComputeGameResults(ctx.tables, g);
+  const GameResults game = ctx.Results(g);
   std::string text;
-  AppendGameJson(text, game, ctx.decode, ctx.decimalSeparator);
+  AppendGameJson(text, game, ctx.LogFileName(g), ctx.decode, ctx.decimalSeparator);
   text += '\n';
   out << text;
 }

@@ -17,10 +17,10 @@ namespace fragtally::report {
 
 namespace {
 
-enum Column { kNumber, kStart, kEnd, kType, kMap, kPlayers, kColumns };
+enum Column { kNumber, kStart, kEnd, kType, kMap, kPlayers, kLog, kColumns };
 // Numbers and times line up on the right, words on the left.
-constexpr std::array<Align, kColumns> kAlign = {Align::kRight, Align::kRight, Align::kRight,
-                                                Align::kLeft,  Align::kLeft,  Align::kRight};
+constexpr std::array<Align, kColumns> kAlign = {Align::kRight, Align::kRight, Align::kRight, Align::kLeft,
+                                                Align::kLeft,  Align::kRight, Align::kLeft};
 
 // An empty field would leave a hole that shifts the columns for anyone
 // reading the list with a tool that splits on blanks.
@@ -29,13 +29,31 @@ std::string Field(std::string text) { return text.empty() ? "-" : Printable(text
 using Line = std::array<std::string, kColumns>;
 
 Line LineOf(const ReportContext& ctx, int64_t g) {
-  const Game& game = ctx.tables.game(g);
+  const ReportContext::Where at = ctx.Locate(g);
+  const Game& game = ctx.logs[at.log].tables->game(at.game);
   return {std::to_string(g),
           Field(ctx.decode(TimeStampText(game.StartTime))),
           Field(ctx.decode(TimeStampText(game.EndTime))),
           Field(ctx.decode(game.GameType)),
           Field(ctx.decode(game.MapName)),
-          std::to_string(game.PlayerCount())};
+          std::to_string(game.PlayerCount()),
+          Field(std::string(ctx.logs[at.log].fileName))};
+}
+
+// The first N columns of a line: a season's list names each game's log at
+// the end; one log's list leaves that column out.
+template <size_t N>
+std::array<std::string, N> FirstColumns(Line line) {
+  std::array<std::string, N> columns;
+  for (size_t c = 0; c < N; ++c) columns[c] = std::move(line[c]);
+  return columns;
+}
+
+template <size_t N>
+std::array<Align, N> FirstAligns() {
+  std::array<Align, N> aligns;
+  for (size_t c = 0; c < N; ++c) aligns[c] = kAlign[c];
+  return aligns;
 }
 
 }  // namespace
@@ -51,6 +69,9 @@ struct ListLines::Table {
   static constexpr size_t kKeptBytes = size_t{1} << 20;
 
   std::array<size_t, kColumns> widths{};
+  // A season's list names each game's log in a last column; one log's list
+  // leaves it out.
+  size_t columns = kColumns - 1;
   // Lines not yet in the file: cells split by tabs, which Field() never
   // leaves in a cell, and ended by line feeds.
   std::string pending;
@@ -89,14 +110,14 @@ struct ListLines::Table {
 
   void WriteLine(std::ostream& out, std::string_view line, std::string& padded) const {
     padded.clear();
-    for (size_t c = 0; c < kColumns; ++c) {
+    for (size_t c = 0; c < columns; ++c) {
       const size_t tab = line.find('\t');
       const std::string_view cell = line.substr(0, tab);
       line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
       if (c > 0) padded += "  ";
       if (kAlign[c] == Align::kRight) {
         PadLeft(padded, cell, widths[c]);
-      } else if (c + 1 < kColumns) {
+      } else if (c + 1 < columns) {
         PadRight(padded, cell, widths[c]);
       } else {
         padded += cell;
@@ -122,7 +143,8 @@ ListLines::~ListLines() = default;
 void ListLines::Add(const ReportContext& ctx, int64_t g) {
   Table& t = *table_;
   const Line line = LineOf(ctx, g);
-  for (size_t c = 0; c < kColumns; ++c) {
+  t.columns = ctx.logs.size() > 1 ? kColumns : kColumns - 1;
+  for (size_t c = 0; c < t.columns; ++c) {
     t.widths[c] = std::max(t.widths[c], DisplayWidth(line[c]));
     if (c > 0) t.pending += '\t';
     t.pending += line[c];
@@ -160,7 +182,7 @@ bool ListLines::WriteTo(std::ostream& out) const {
 
 void WriteList(std::ostream& out, const ReportContext& ctx) {
   ListLines lines;
-  for (int64_t g = 1; g <= ctx.tables.GameCount; ++g) lines.Add(ctx, g);
+  for (int64_t g = 1; g <= ctx.GameCount(); ++g) lines.Add(ctx, g);
   lines.WriteTo(out);
 }
 
@@ -173,9 +195,17 @@ void WriteList(std::ostream& out, const ReportContext& ctx, int64_t only) {
 void WriteListLine(std::ostream& out, const ReportContext& ctx, int64_t g) {
   // Wide enough for four-digit game numbers, hours of play and the usual
   // map names; longer entries only push their own line out.
-  static constexpr std::array<size_t, kColumns> kWidths = {4, 6, 6, 4, 12, 3};
-  PaddedTable<kColumns> line(kAlign, kWidths);
-  line.Add(LineOf(ctx, g));
+  static constexpr std::array<size_t, kColumns> kWidths = {4, 6, 6, 4, 12, 3, 0};
+  if (ctx.logs.size() > 1) {
+    PaddedTable<kColumns> line(kAlign, kWidths);
+    line.Add(LineOf(ctx, g));
+    line.WriteTo(out);
+    return;
+  }
+  std::array<size_t, kColumns - 1> widths;
+  for (size_t c = 0; c < widths.size(); ++c) widths[c] = kWidths[c];
+  PaddedTable<kColumns - 1> line(FirstAligns<kColumns - 1>(), widths);
+  line.Add(FirstColumns<kColumns - 1>(LineOf(ctx, g)));
   line.WriteTo(out);
 }
 

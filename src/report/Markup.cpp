@@ -90,7 +90,13 @@ std::string UrlSegment(std::string_view bytes) {
 std::string CsvField(std::string_view text) {
   // A spreadsheet or a terminal would act on control characters: they are
   // shown as every other output shows them.
-  const std::string printable = Printable(text);
+  std::string printable = Printable(text);
+  // Names are chosen by players: none may run as a formula. The tab and
+  // the CR are looked for in the text itself, which shows them escaped.
+  static constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  if ((!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) ||
+      (!printable.empty() && kFormulaStarts.find(printable.front()) != std::string_view::npos))
+    printable.insert(0, 1, '\'');
   if (printable.find_first_of(",\"") == std::string::npos) return printable;
   std::string out = "\"";
   for (char c : printable) {

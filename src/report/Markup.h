@@ -20,9 +20,11 @@ std::string Html(std::string_view utf8);
 // a query or read as a scheme.
 std::string UrlSegment(std::string_view bytes);
 
-// One CSV field (RFC 4180): control characters shown as the text report
-// shows them ("\t", "\0", "\x1b", ...), then quoted when it holds a comma
-// or a quote, with quotes doubled; otherwise as it is.
+// One CSV text field (RFC 4180): control characters shown as the text
+// report shows them ("\t", "\0", "\x1b", ...), then quoted when it holds a
+// comma or a quote, with quotes doubled; otherwise as it is. A text that a
+// spreadsheet would take for a formula (it starts with = + - @, a tab or a
+// CR) gets a leading "'". Numbers are written as they are, not through this.
 std::string CsvField(std::string_view text);
 
 }  // namespace fragtally::report

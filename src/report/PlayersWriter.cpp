@@ -41,7 +41,7 @@ class PlayersSink : public GameSink {
   PlayersSink(std::ostream& out, const Decoder& decode, bool json, char separator)
       : out_(out), totals_(decode), json_(json), separator_(separator) {}
 
-  void Game(const GameResults& game) override { totals_.Add(game); }
+  void Game(const GameResults& game, std::string_view) override { totals_.Add(game); }
   void End(int64_t) override {
     if (json_) {
       WritePlayersJson(out_, totals_.Sorted());

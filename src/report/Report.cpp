@@ -24,12 +24,19 @@ int UsageError(std::ostream& err, const std::string& why) {
   return kExitUsage;
 }
 
-// The exit status for how reading ended, with its one line on stderr.
+// The exit status for how reading ended, with one line on stderr for each
+// log that failed; the logs after it were read all the same.
 int ReportProblem(const LogSession& session, std::ostream& err) {
-  const std::optional<ReadProblem>& problem = session.Problem();
-  if (!problem) return kExitOk;
-  err << "fragtally-report: '" << problem->path << "': " << problem->text << "; the results cover what was read\n";
-  return kExitPartial;
+  for (const ReadProblem& problem : session.Problems())
+    err << "fragtally-report: '" << problem.path << "': " << problem.text << "; the results cover what was read\n";
+  return session.Problems().empty() ? kExitOk : kExitPartial;
+}
+
+// The outputs' view of the session's logs.
+ReportContext ContextOf(const LogSession& session, const Decoder& decode, char decimalSeparator) {
+  ReportContext ctx{{}, decode, decimalSeparator};
+  for (size_t l = 0; l < session.LogCount(); ++l) ctx.logs.push_back({&session.Tables(l), session.LogFileName(l)});
+  return ctx;
 }
 
 // A step of a session at most this long, so a stop is seen soon.
@@ -67,7 +74,7 @@ void WriteGame(std::ostream& out, const ReportContext& ctx, OutputMode mode, int
       WriteJsonLine(out, ctx, g);
       break;
     case OutputMode::Csv:
-      WriteCsvGame(out, ComputeGameResults(ctx.tables, g), ctx.decode);
+      WriteCsvGame(out, ctx.Results(g), ctx.LogFileName(g), ctx.decode);
       break;
     case OutputMode::Html:
       break;  // refused with --follow
@@ -83,8 +90,16 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
            const std::function<bool()>& stopRequested) {
   auto stop = [&] { return stopRequested && stopRequested(); };
   int64_t written = 0;
-  session.onGameEnded = [&](int64_t g) {
+  size_t headOf = 0;  // the log whose "LOG FILE:" line the text shows
+  const auto writeGame = [&](int64_t g) {
+    if (mode == OutputMode::Text && ctx.Locate(g).log != headOf) {
+      headOf = ctx.Locate(g).log;
+      WriteTextHead(out, ctx.logs[headOf].fileName);
+    }
     WriteGame(out, ctx, mode, g);
+  };
+  session.onGameEnded = [&](int64_t g) {
+    writeGame(g);
     written = g;
     out.flush();
     // Written games are never written again: memory stays flat for as
@@ -92,7 +107,7 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
     session.ReleaseGamesUpTo(written);
   };
   if (mode == OutputMode::Text) {
-    WriteTextHead(out, ctx);
+    WriteTextHead(out, ctx.logs.front().fileName);
     out.flush();
   } else if (mode == OutputMode::Csv) {
     WriteCsvHeader(out);
@@ -108,13 +123,53 @@ int Follow(LogSession& session, const ReportContext& ctx, OutputMode mode, std::
       return ReportProblem(session, err);
     }
     // A pipe that closed: the stream is over, and so is its last game.
-    for (int64_t g = written + 1; g <= session.GameCount(); ++g) WriteGame(out, ctx, mode, g);
+    for (int64_t g = written + 1; g <= session.GameCount(); ++g) writeGame(g);
     out.flush();
     NoteOutOfRangeIds(session, err);
     return kExitOk;
   }
   NoteOutOfRangeIds(session, err);
   return kExitOk;
+}
+
+// The site of the logs as they stand, then brought up to date as each game
+// ends: the game's page, the one before it (its next link), the index, the
+// rankings and the pages of its players.
+int FollowSite(LogSession& session, GameSink& site, std::ostream& err, const std::function<bool()>& stopRequested) {
+  bool caughtUp = false;  // the logs as they stood are in the site
+  int64_t handed = 0;
+  const auto hand = [&](int64_t g) {
+    site.Game(session.Results(g), session.Locate(g).logFileName);
+    handed = g;
+    session.ReleaseGamesUpTo(g);
+  };
+  session.onGameEnded = [&](int64_t g) {
+    hand(g);
+    if (caughtUp) site.Update();
+  };
+  int status = kExitOk;
+  while (site.Failure().empty() && !(stopRequested && stopRequested())) {
+    const LogSession::Step step = session.Advance(LogSession::Clock::now() + kStep);
+    if (step == LogSession::Step::Waiting) {
+      if (!caughtUp) site.Update();
+      caughtUp = true;
+      Nap();
+    }
+    if (step != LogSession::Step::Finished) continue;
+    // A pipe that closed: the stream is over, and so is its last game.
+    for (int64_t g = handed + 1; g <= session.GameCount(); ++g) hand(g);
+    status = ReportProblem(session, err);
+    site.End(session.GameCount());
+    caughtUp = true;
+    break;
+  }
+  if (!caughtUp && site.Failure().empty()) site.Update();
+  NoteOutOfRangeIds(session, err);
+  if (!site.Failure().empty()) {
+    err << "fragtally-report: " << site.Failure() << '\n';
+    return kExitUnreadable;
+  }
+  return status;
 }
 
 // A game number past the last game: known only once the log is read.
@@ -133,7 +188,8 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, std::ostream& err,
            const std::function<bool()>& stopRequested) {
   session.onGameComplete = [&](int64_t g) {
-    if (sink.Failure().empty() && (!options.game || *options.game == g)) sink.Game(session.Results(g));
+    if (sink.Failure().empty() && (!options.game || *options.game == g))
+      sink.Game(session.Results(g), session.Locate(g).logFileName);
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {
@@ -187,17 +243,18 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                     .follow = options.follow,
                                     .parallel = !options.follow,
                                     .releaseCompleteGames = (streamed || listed) && !options.follow,
+                                    .readOnAfterProblem = true,
                                     .parallelOptions = {}});
-  if (Expected<void> opened = session.Open({options.logPath}); !opened) {
+  if (Expected<void> opened = session.Open(options.logPaths); !opened) {
     // Stopped while a FIFO waited for its writer: nothing to report.
     if (options.follow && stopRequested && stopRequested()) return kExitOk;
     err << "fragtally-report: " << opened.error() << '\n';
     return kExitUnreadable;
   }
 
-  const GameTables& tables = session.Tables(0);
-  const ReportContext ctx{tables, FileNamePart(options.logPath), *decoder, decimalSeparator};
-  if (options.follow) return Follow(session, ctx, options.mode, out, err, stopRequested);
+  const ReportContext ctx = ContextOf(session, *decoder, decimalSeparator);
+  if (options.follow && options.mode != OutputMode::Html)
+    return Follow(session, ctx, options.mode, out, err, stopRequested);
 
   if (streamed) {
     std::unique_ptr<GameSink> sink;
@@ -206,14 +263,22 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } else if (options.mode == OutputMode::Csv) {
       sink = MakeCsvSink(out, *decoder);
     } else {
-      const SiteSettings site{options.htmlDir, std::string(ctx.logFileName), options.game,
-                              LevelshotFolders(PlacesOfThisProgram()), decimalSeparator};
+      SiteSettings site;
+      site.dir = options.htmlDir;
+      site.logFileName = std::string(session.LogFileName(0));
+      site.title = options.title;
+      site.logCount = session.LogCount();
+      site.minPlaySeconds = options.minPlayMinutes * 60;
+      site.live = options.follow;
+      site.levelshotFolders = LevelshotFolders(PlacesOfThisProgram());
+      site.decimalSeparator = decimalSeparator;
       sink = MakeHtmlSite(site, *decoder, error);
       if (!sink) {
         err << "fragtally-report: " << error << '\n';
         return kExitUnreadable;
       }
     }
+    if (options.follow) return FollowSite(session, *sink, err, stopRequested);
     return Stream(session, options, *sink, err, stopRequested);
   }
 
@@ -224,7 +289,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   ReadWhole(session, stopRequested);
   NoteOutOfRangeIds(session, err);
   const int status = ReportProblem(session, err);
-  if (options.game && *options.game > tables.GameCount) return NoSuchGame(err, *options.game, tables.GameCount);
+  if (options.game && *options.game > ctx.GameCount()) return NoSuchGame(err, *options.game, ctx.GameCount());
   switch (options.mode) {
     case OutputMode::Text:
       options.game ? WriteText(out, ctx, *options.game) : WriteText(out, ctx);

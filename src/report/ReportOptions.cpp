@@ -1,19 +1,24 @@
 #include "ReportOptions.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace fragtally::report {
 
 std::string UsageLine() {
-  return "usage: fragtally-report [--list | --json | --csv | --html DIR] [--players]\n"
-         "                        [--game N] [--follow] [--encoding NAME] LOG\n";
+  return "usage: fragtally-report [--list | --json | --csv | --html DIR [--title TEXT]\n"
+         "                        [--min-play MINUTES]]\n"
+         "                        [--players] [--game N] [--follow] [--encoding NAME]\n"
+         "                        LOG...\n";
 }
 
 std::string HelpText() {
   return UsageLine() +
          "\n"
-         "Reads a game server log, splits it into games and reports who killed whom.\n"
-         "LOG may be compressed with gzip; \"-\" reads standard input (a file named \"-\"\n"
+         "Reads game server logs, splits them into games and reports who killed whom.\n"
+         "Several logs are one season, read in the order given, with the games numbered\n"
+         "across them (a rotated set: games.log.2.gz games.log.1 games.log). A LOG may\n"
+         "be compressed with gzip; \"-\" reads standard input, once (a file named \"-\"\n"
          "is \"./-\").\n"
          "\n"
          "  (no option)      a readable report of every game: header, players, kill matrix\n"
@@ -23,16 +28,24 @@ std::string HelpText() {
          "  --csv            one row per player per game, with a header line (RFC 4180)\n"
          "  --html DIR       a static web site in DIR, created if needed: index.html, one\n"
          "                   page per game (game-001.html, ...), players.html, style.css\n"
-         "                   and the map pictures found, in DIR/maps; files of an earlier\n"
-         "                   site are replaced\n"
+         "                   and the map pictures found, in DIR/maps; the files of an\n"
+         "                   earlier site there that this one has not are removed (the\n"
+         "                   site lists its files in DIR/.fragtally-site), no other file\n"
+         "  --title TEXT     the site's title; by default the server's name (sv_hostname)\n"
+         "                   of the first game, else the first log's file name\n"
+         "  --min-play MINUTES  the site's rankings give rates (K/D, F/min., shares) only\n"
+         "                   to players who played this long (default 10); the others\n"
+         "                   are listed below them\n"
          "  --players        season totals by player name, sorted by score: a table, or\n"
          "                   JSON with --json\n"
-         "  --game N         only game N (counted from 1) of any output; a number past the\n"
-         "                   last game is an error\n"
-         "  --follow         report the log, then wait for it to grow and report each\n"
-         "                   game as it ends (JSON: one object per line; CSV: the\n"
+         "  --game N         only game N (counted from 1) of any output but --html; a\n"
+         "                   number past the last game is an error\n"
+         "  --follow         report the logs, then wait for the last to grow and report\n"
+         "                   each game as it ends (JSON: one object per line; CSV: the\n"
          "                   game's rows); goes on when the log is truncated or\n"
-         "                   replaced; Ctrl+C ends it; not with --html, --players or\n"
+         "                   replaced; Ctrl+C ends it; with --html the site is\n"
+         "                   written, then brought up to date as each game ends\n"
+         "                   (only the pages that change); not with --players or\n"
          "                   --game\n"
          "  --encoding NAME  8-bit code page of the names in the log (default\n"
          "                   " +
@@ -45,10 +58,10 @@ std::string HelpText() {
          "NAME (any letter case) in $XDG_DATA_HOME/fragtally/levelshots (by default\n"
          "~/.local/share/fragtally/levelshots), then in the window program's levelshots.\n"
          "\n"
-         "Exit status: 0 done, 1 the log cannot be read or the output cannot be written,\n"
-         "2 wrong arguments (also a --game past the last game),\n"
-         "3 the log changed while it was read or its compressed data is damaged\n"
-         "  (the results cover what was read).\n";
+         "Exit status: 0 done, 1 a log cannot be read (nothing is written) or the output\n"
+         "cannot be written, 2 wrong arguments (also a --game past the last game),\n"
+         "3 a log changed while it was read or its compressed data is damaged (the\n"
+         "  results cover what was read; the logs after it are read too).\n";
 }
 
 namespace {
@@ -92,6 +105,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 
   bool modeGiven = false;
   bool optionsEnded = false;
+  bool minPlayGiven = false;
   std::vector<std::string> logs;
   auto setMode = [&](OutputMode mode) {
     if (modeGiven && options.mode != mode) return false;
@@ -143,6 +157,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         return fail(std::string("--html and ") + ModeOption(options.mode) + " exclude each other");
       if (!options.htmlDir.empty() && options.htmlDir != value) return fail("only one --html folder can be given");
       options.htmlDir = value;
+    } else if (named("--title")) {
+      if (!takesValue("--title") || value.empty()) return fail("--title needs a text");
+      options.title = value;
+    } else if (named("--min-play")) {
+      if (!takesValue("--min-play")) return fail("--min-play needs a number of minutes");
+      const std::optional<int64_t> minutes = value == "0" ? std::optional<int64_t>(0) : GameNumber(value);
+      if (!minutes || *minutes > 100000) return fail("--min-play needs a number of minutes, not '" + value + "'");
+      options.minPlayMinutes = *minutes;
+      minPlayGiven = true;
     } else if (arg == "--players") {
       options.players = true;
     } else if (named("--game")) {
@@ -162,16 +185,20 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
 
   if (options.players && options.mode != OutputMode::Text && options.mode != OutputMode::Json)
     return fail(std::string("--players prints a table, or JSON with --json; not with ") + ModeOption(options.mode));
+  if (options.mode == OutputMode::Html && options.game)
+    return fail("--game and --html exclude each other: a site of one game would replace the site of every game");
+  if (options.title && options.mode != OutputMode::Html) return fail("--title names the site of --html");
+  if (minPlayGiven && options.mode != OutputMode::Html) return fail("--min-play is for the rankings of --html");
   if (options.follow) {
     // A followed log has no last game, so neither a game number past it nor
     // totals or an index can be settled.
     if (options.game) return fail("--game and --follow exclude each other");
     if (options.players) return fail("--players and --follow exclude each other");
-    if (options.mode == OutputMode::Html) return fail("--html and --follow exclude each other");
   }
   if (logs.empty()) return fail("no log file given");
-  if (logs.size() > 1) return fail("only one log file can be given");
-  options.logPath = logs.front();
+  // Standard input can be read once only.
+  if (std::count(logs.begin(), logs.end(), "-") > 1) return fail("standard input ('-') can be given only once");
+  options.logPaths = std::move(logs);
   result.action = Action::Run;
   return result;
 }

@@ -23,8 +23,12 @@ struct ReportOptions {
   // Report the log as it stands, then each game as it ends, like `tail -F`.
   bool follow = false;
   std::string encoding = kDefaultEncoding;
-  std::string htmlDir;  // the site's folder (Html only)
-  std::string logPath;
+  std::string htmlDir;               // the site's folder (Html only)
+  std::optional<std::string> title;  // the site's title (Html only)
+  // Rate columns of the site's rankings count players who played this long.
+  int64_t minPlayMinutes = 10;
+  // The logs of the season, in the order given; "-" at most once.
+  std::vector<std::string> logPaths;
 };
 
 enum class Action { Run, Help, Version, UsageError };

@@ -74,6 +74,34 @@ table.grid { border-collapse: separate; border-spacing: 1px; font-size: 12px; }
 .matrix td.corner { background: transparent; }
 .matrix thead th.v { padding: 4px 2px; vertical-align: bottom; }
 .matrix thead th.v span { display: inline-block; writing-mode: vertical-rl; transform: rotate(180deg); }
+
+/* The rankings sort by a click on a heading (a script in the page). */
+.grid thead th.sort { cursor: pointer; }
+.grid thead th[aria-sort="descending"]::after { content: " \25BC"; }
+.grid thead th[aria-sort="ascending"]::after { content: " \25B2"; }
+.find input { width: 20em; max-width: 100%; padding: 3px 6px; font: inherit; }
+.grid tr.empty td { font-style: italic; }
+.info.totals { font-size: 13px; }
+
+/* A phone: the names stay in view while a wide matrix scrolls sideways. */
+.matrix tbody th, .matrix td.corner { position: sticky; left: 0; z-index: 1; }
+.matrix td.corner { background: #400000; }
+
+@media print {
+  @page { size: landscape; margin: 10mm; }
+  html, body { background: #ffffff; background-image: none; color: #000000; }
+  body { max-width: none; min-height: 0; padding: 0; }
+  nav.games, .find, footer { display: none; }
+  a { color: #000000; text-decoration: none; }
+  .panel { background: #ffffff; border: 0; padding: 0; }
+  .scroll { overflow: visible; }
+  .grid thead th { background: #d0d0d0; color: #000000; }
+  .matrix { font-size: 8px; }
+  .matrix td { min-width: 0; }
+  .matrix tbody th, .matrix td.corner { position: static; background: #ffffff; }
+  h1, h2 { break-after: avoid; page-break-after: avoid; }
+  .panel, tr { break-inside: avoid; page-break-inside: avoid; }
+}
 )css";
 
 }  // namespace fragtally::report

@@ -408,6 +408,32 @@ TEST_F(LogSessionTest, ADamagedLogSaysWhyAndKeepsWhatWasRead) {
   for (int64_t g = 1; g <= session.GameCount(); ++g) EXPECT_TRUE(session.Tallied(g)) << "counted in the pass";
 }
 
+TEST_F(LogSessionTest, ReadingOnAfterAFailedLogReadsTheNextAndListsEachProblem) {
+  std::string log;
+  while (log.size() < 400000) log += SeveralGames(3) + "\n";
+  const std::string packed = test::Gzip(log);
+  const std::string cut = Write("cut.log.gz", packed.substr(0, packed.size() / 2));
+  const std::string whole = Write("whole.log", SeveralGames(2));
+  for (const bool readOn : {false, true}) {
+    LogSession session({.tallies = Tallies::InPass, .readOnAfterProblem = readOn});
+    ASSERT_TRUE(session.Open({cut, whole, cut}));
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    ASSERT_TRUE(session.Problem());
+    EXPECT_EQ(session.Problem()->log, 0u);
+    if (!readOn) {
+      EXPECT_EQ(session.Problems().size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(session.Problems().size(), 2u);
+    EXPECT_EQ(session.Problems()[1].log, 2u);
+    EXPECT_EQ(session.Tables(1).GameCount, 2);
+    const GameLocation second = session.Locate(session.Tables(0).GameCount + 1);
+    EXPECT_EQ(second.log, 1u);
+    EXPECT_EQ(second.game, 1);
+    EXPECT_EQ(second.logFileName, "whole.log");
+  }
+}
+
 TEST_F(LogSessionTest, FollowingAfterTheFirstReadTakesTheLogAsItIsUntilThen) {
   // A file that shrank before the first read ended: for a window, what it
   // shows first has changed under it; for a follower it is a new start.

@@ -286,5 +286,107 @@ TEST_F(Browser, ScreenshotShowsTheWindowsColours) {
   EXPECT_EQ(image->at(panel[0].get<double>() - 2, panel[1].get<double>() + 2), (Rgb{64, 0, 0}));
 }
 
+class BrowserActs : public Browser {
+ protected:
+  // Runs act (a script body, the framed page's document as d, returning
+  // what to report) once the page is laid out in a frame width wide.
+  Json Act(const fs::path& page, int width, const std::string& act) {
+    const fs::path probe = page.parent_path() / "act.html";
+    WriteFile(probe,
+              "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>act</title></head>"
+              "<body style=\"margin:0\"><iframe id=\"page\" src=\"" +
+                  page.filename().string() + "\" style=\"border:0;width:" + std::to_string(width) +
+                  "px;height:800px\"></iframe><script>window.addEventListener('load', () => {"
+                  "const d = document.getElementById('page').contentDocument;"
+                  "const result = (() => {" +
+                  act +
+                  "})();"
+                  "const pre = document.createElement('pre'); pre.id = 'probe';"
+                  "pre.textContent = JSON.stringify(result); document.body.appendChild(pre); });"
+                  "</script></body></html>\n");
+    Outcome run = Chromium({"--allow-file-access-from-files", "--window-size=" + std::to_string(width + 100) + ",900",
+                            "--dump-dom", "file://" + probe.string()});
+    fs::remove(probe);
+    const size_t start = run.out.find("<pre id=\"probe\">");
+    const size_t end = run.out.find("</pre>", start);
+    if (run.status != 0 || start == std::string::npos || end == std::string::npos) {
+      ADD_FAILURE() << "nothing from " << page << " (status " << run.status << "):\n" << run.err.substr(0, 2000);
+      return Json();
+    }
+    return Json::parse(Unescaped(run.out.substr(start + 16, end - start - 16)));
+  }
+};
+
+// The rankings sort by the column whose heading is clicked, one way and
+// then the other; the index's search box hides the games that do not
+// match; a phone keeps the matrix's names in view and the pages in width.
+TEST_F(BrowserActs, RankingsSortAndTheIndexFinds) {
+  if (!HasProgram("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+  const std::string log = File("season.log",
+                               "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\alpha\\\n"
+                               "  0:00 J;a;1;Ann\n  0:00 J;b;2;Bob\n  0:00 J;c;3;Cy\n"
+                               "  1:00 K;a;1;;Ann;b;2;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:10 K;a;1;;Ann;b;2;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:20 K;a;1;;Ann;c;3;;Cy;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:30 K;b;2;;Bob;a;1;;Ann;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               " 20:00 ShutdownGame:\n"
+                               " 20:05 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\beta\\\n"
+                               " 20:05 J;a;1;Dee\n 21:00 ShutdownGame:\n"
+                               " 21:05 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\gamma\\\n"
+                               " 22:00 ShutdownGame:\n");
+  ASSERT_EQ(Report({"--html", (dir_ / "site").string(), log}).status, 0);
+  const std::string names =
+      "const names = () => [...d.querySelector('table.sortable').tBodies[0].rows].map(r => r.cells[0].textContent);";
+  // Columns: Name, Games, Kills, Deaths, Score, ...; a kill line names the
+  // victim first: kills Ann 1, Bob 2, Cy 1; deaths Ann 3, Bob 1, Cy 0.
+  const Json sorted = Act(dir_ / "site/players.html", 1000,
+                          names +
+                              "const head = d.querySelector('table.sortable').tHead.rows[0].cells;"
+                              "const order = [names()];"
+                              "head[3].click(); order.push(names());"
+                              "head[3].click(); order.push(names());"
+                              "head[0].click(); order.push(names());"
+                              "return order;");
+  EXPECT_EQ(sorted, Json::parse(R"([["Bob", "Cy", "Ann"], ["Ann", "Bob", "Cy"], ["Cy", "Bob", "Ann"],
+                                    ["Ann", "Bob", "Cy"]])"));
+
+  const Json found = Act(dir_ / "site/index.html", 1000,
+                         "const box = d.getElementById('find');"
+                         "const shown = () => [...d.querySelectorAll('table.games tbody tr')]"
+                         "  .filter(r => !r.hidden).map(r => r.cells[0].textContent);"
+                         "const seen = [box.hidden, shown()];"
+                         "for (const text of ['cy', 'BETA', 'nobody', '']) {"
+                         "  box.value = text; box.dispatchEvent(new Event('input')); seen.push(shown()); }"
+                         "return seen;");
+  // Game 3 has no players: one folded row, which no search finds.
+  EXPECT_EQ(found, Json::parse(R"([false, ["1", "2", "3"], ["1"], ["2"], [], ["1", "2", "3"]])"));
+
+  // A phone, 390 pixels wide: no page is wider than the screen.
+  for (const char* page : {"index.html", "players.html", "game-001.html", "player-~ann.html"}) {
+    SCOPED_TRACE(page);
+    const Json width =
+        Act(dir_ / "site" / page, 390, "return [d.documentElement.scrollWidth, d.documentElement.clientWidth];");
+    ASSERT_TRUE(width.is_array());
+    EXPECT_LE(width[0].get<double>(), width[1].get<double>());
+  }
+}
+
+// The names of a wide matrix stay in view while it scrolls sideways.
+TEST_F(BrowserActs, MatrixNamesStayInViewOnAPhone) {
+  if (!HasProgram("chromium")) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+  const fs::path site = MakeSite();
+  const Json moved = Act(site / "game-002.html", 390,
+                         "const matrix = d.querySelector('table.matrix');"
+                         "const scroller = matrix.closest('.scroll');"
+                         "const name = matrix.tBodies[0].rows[3].cells[0];"
+                         "const cell = matrix.tBodies[0].rows[3].cells[20];"
+                         "const before = [name.getBoundingClientRect().left, cell.getBoundingClientRect().left];"
+                         "scroller.scrollLeft = 600;"
+                         "return [before, [name.getBoundingClientRect().left, cell.getBoundingClientRect().left]];");
+  ASSERT_TRUE(moved.is_array());
+  EXPECT_NEAR(moved[1][0].get<double>(), moved[0][0].get<double>(), 1.0);
+  EXPECT_LT(moved[1][1].get<double>(), moved[0][1].get<double>() - 300);
+}
+
 }  // namespace
 }  // namespace fragtally::test

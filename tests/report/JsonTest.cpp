@@ -25,8 +25,8 @@ const std::string kWorkedExample(fragtally::test::kWorkedExample);
 
 // The documented object for that log, Bert's entries completed.
 const char* const kExpected = R"json({ "log": "games_mp.log", "game_count": 1,
-  "games": [ { "number": 1, "game_name": "Arena", "game_type": "tdm", "game_type_name": "Team Deathmatch",
-      "map": "harbor", "start_time": "3:07", "end_time": "9:55", "length": 408, "player_count": 2,
+  "games": [ { "number": 1, "log": "games_mp.log", "game_name": "Arena", "game_type": "tdm", "game_type_name": "Team Deathmatch",
+      "map": "harbor", "server_name": "", "start_time": "3:07", "end_time": "9:55", "length": 408, "player_count": 2,
       "players": [ { "slot": 1, "id": 5, "name": "Anna", "display_name": "Anna", "names": ["Anna"], "join_time": "3:09",
                      "quit_time": "7:40", "play_time": 271, "kills": 0, "deaths": 2, "score": -2, "fpm": 0.0,
                      "weapons": {}, "killed_by": {"none": 1, "rifle": 1}, "headshots": 0, "team_kills": 0 },
@@ -50,7 +50,7 @@ class ReportOf : public testing::Test {
     tables_ = GameTables();
     AnalyzeLog(tables_, log, static_cast<int64_t>(log.size()));
     std::ostringstream out;
-    writer(out, ReportContext{tables_, "games_mp.log", decode_, separator});
+    writer(out, ReportContext{{{&tables_, "games_mp.log"}}, decode_, separator});
     return out.str();
   }
   Json JsonOf(const std::string& log, char separator = '.') { return Json::parse(Write(WriteJson, log, separator)); }
@@ -183,8 +183,9 @@ void ExpectTheLibrarysDump(const std::string& log, const Decoder& decode) {
   for (int64_t g = 0; g <= tables.GameCount + 1; ++g) {
     const GameResults game = ComputeGameResults(tables, g);
     std::string text;
-    AppendGameJson(text, game, decode, ',');
-    ASSERT_EQ(text, GameToJson(game, decode, ',').dump(-1, ' ', false, Json::error_handler_t::replace)) << "game " << g;
+    AppendGameJson(text, game, "a\"b.log", decode, ',');
+    ASSERT_EQ(text, GameToJson(game, "a\"b.log", decode, ',').dump(-1, ' ', false, Json::error_handler_t::replace))
+        << "game " << g;
   }
 }
 

@@ -70,6 +70,17 @@ TEST(Markup, UrlSegmentAndCsvField) {
       {"'single' ; <b> & \t", "'single' ; <b> & \\t"},
       {std::string("nul\0, esc\x1b[31m", 14), "\"nul\\0, esc\\x1b[31m\""},
       {"del\x7f\"", "\"del\\x7f\"\"\""},
+      // A spreadsheet must never run a name as a formula.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "'+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\\tx"},
+      {"\rx", "'\\rx"},
+      {"=a,b", "\"'=a,b\""},
+      {"a=b", "a=b"},
+      {"'=x", "'=x"},
+      {" =x", " =x"},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
 }

@@ -39,7 +39,8 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"a.log", "-h"}, Action::Help},
       {{"--version"}, Action::Version},
       {{}, Action::UsageError},
-      {{"a.log", "b.log"}, Action::UsageError},
+      {{"a.log", "b.log"}, Action::Run},
+      {{"a.log", "-", "-"}, Action::UsageError},
       {{"--json", "--list", "a.log"}, Action::UsageError},
       {{"--encoding"}, Action::UsageError},
       {{"a.log", "--encoding"}, Action::UsageError},
@@ -53,7 +54,11 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"--players", "a.log"}, Action::Run, OutputMode::Text, kDefaultEncoding, "a.log", "", true},
       {{"--json", "--players", "a.log"}, Action::Run, OutputMode::Json, kDefaultEncoding, "a.log", "", true},
       {{"--game", "12", "--csv", "a.log"}, Action::Run, OutputMode::Csv, kDefaultEncoding, "a.log", "", false, 12},
-      {{"--game=1", "--html", "d", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "d", false, 1},
+      {{"--game=1", "--html", "d", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--game", "2", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--title", "My league", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "d"},
+      {{"--html", "d", "--title=", "a.log"}, Action::UsageError},
+      {{"--title", "T", "--json", "a.log"}, Action::UsageError},
       {{"--players", "--game", "2", "a.log"}, Action::Run, OutputMode::Text, kDefaultEncoding, "a.log", "", true, 2},
       {{"--html", "a.log"}, Action::UsageError},
       {{"--html=", "a.log"}, Action::UsageError},
@@ -63,7 +68,7 @@ TEST(ReportOptions, ParsesArgumentLists) {
       {{"--players", "--csv", "a.log"}, Action::UsageError},
       {{"--players", "--html", "d", "a.log"}, Action::UsageError},
       {{"--players", "--follow", "a.log"}, Action::UsageError},
-      {{"--html", "d", "--follow", "a.log"}, Action::UsageError},
+      {{"--html", "d", "--follow", "a.log"}, Action::Run, OutputMode::Html, kDefaultEncoding, "a.log", "d"},
       {{"--game", "1", "--follow", "a.log"}, Action::UsageError},
       {{"--game", "0", "a.log"}, Action::UsageError},
       {{"--game", "a.log"}, Action::UsageError},
@@ -82,7 +87,8 @@ TEST(ReportOptions, ParsesArgumentLists) {
     if (c.action != Action::Run) continue;
     EXPECT_EQ(parsed.options.mode, c.mode);
     EXPECT_EQ(parsed.options.encoding, c.encoding);
-    EXPECT_EQ(parsed.options.logPath, c.log);
+    ASSERT_FALSE(parsed.options.logPaths.empty());
+    EXPECT_EQ(parsed.options.logPaths.front(), c.log);
     EXPECT_EQ(parsed.options.htmlDir, c.htmlDir);
     EXPECT_EQ(parsed.options.players, c.players);
     EXPECT_EQ(parsed.options.game, c.game);

@@ -234,17 +234,19 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
   EXPECT_EQ(csv.out.substr(0, 3), "gam");  // no byte order mark
   const std::vector<std::vector<std::string>> expected = {
       {"game", "start_time", "end_time", "game_type", "map", "slot", "id", "name", "kills", "deaths", "score", "fpm",
-       "headshots", "team_kills"},
-      {"1", "0:00", "10:00", "dm", "m1", "1", "1", "Ann", "1", "3", "-2", "0.10", "0", "0"},
-      {"1", "0:00", "10:00", "dm", "m1", "2", "2", "Bob", "1", "3", "-2", "0.20", "1", "0"},
-      {"1", "0:00", "10:00", "dm", "m1", "3", "3", "Ann", "2", "0", "2", "0.22", "0", "1"},
-      {"2", "10:05", "15:05", "tdm", "m2", "1", "1", "Ann", "2", "2", "0", "0.40", "0", "0"},
-      {"2", "10:05", "15:05", "tdm", "m2", "2", "4", "Cy", "2", "2", "0", "0.40", "1", "0"},
-      {"2", "10:05", "15:05", "tdm", "m2", "3", "5", "Dee", "0", "0", "0", "0.00", "0", "0"},
+       "headshots", "team_kills", "log", "length_seconds", "play_seconds"},
+      {"1", "0:00", "10:00", "dm", "m1", "1", "1", "Ann", "1", "3", "-2", "0.10", "0", "0", "season.log", "600", "600"},
+      {"1", "0:00", "10:00", "dm", "m1", "2", "2", "Bob", "1", "3", "-2", "0.20", "1", "0", "season.log", "600", "300"},
+      {"1", "0:00", "10:00", "dm", "m1", "3", "3", "Ann", "2", "0", "2", "0.22", "0", "1", "season.log", "600", "540"},
+      {"2", "10:05", "15:05", "tdm", "m2", "1", "1", "Ann", "2", "2", "0", "0.40", "0", "0", "season.log", "300",
+       "300"},
+      {"2", "10:05", "15:05", "tdm", "m2", "2", "4", "Cy", "2", "2", "0", "0.40", "1", "0", "season.log", "300", "300"},
+      {"2", "10:05", "15:05", "tdm", "m2", "3", "5", "Dee", "0", "0", "0", "0.00", "0", "0", "season.log", "300",
+       "120"},
       // The game is never closed: no end time, no play time, no fpm.
-      {"3", "15:10", "", "dm", "m1", "1", "2", "Bob", "1", "0", "1", "", "0", "0"},
-      {"3", "15:10", "", "dm", "m1", "2", "4", "Cy", "0", "1", "-1", "", "0", "0"},
-      {"3", "15:10", "", "dm", "m1", "3", "6", "Eve", "0", "0", "0", "", "0", "0"},
+      {"3", "15:10", "", "dm", "m1", "1", "2", "Bob", "1", "0", "1", "", "0", "0", "season.log", "", ""},
+      {"3", "15:10", "", "dm", "m1", "2", "4", "Cy", "0", "1", "-1", "", "0", "0", "season.log", "", ""},
+      {"3", "15:10", "", "dm", "m1", "3", "6", "Eve", "0", "0", "0", "", "0", "0", "season.log", "", ""},
   };
   EXPECT_EQ(ParseCsv(csv.out), expected);
 
@@ -261,7 +263,7 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
   ASSERT_EQ(records.size(), 8u);
   std::vector<std::string> names, maps;
   for (size_t r = 1; r < records.size(); ++r) {
-    ASSERT_EQ(records[r].size(), 14u) << r;
+    ASSERT_EQ(records[r].size(), 17u) << r;
     maps.push_back(records[r][4]);
     names.push_back(records[r][7]);
   }
@@ -270,9 +272,28 @@ TEST_F(Outputs, CsvRowsAndQuoting) {
                                              "<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>"}));
   EXPECT_EQ(maps[0], "mp_a&b\"c'd<e>");
 
+  // Texts a spreadsheet would run as formulas get a leading quote; numbers,
+  // a negative score too, stay numbers.
+  const std::string formulas = File("=formulas.log",
+                                    "  0:00 InitGame: \\g_gametype\\+dm\\gamename\\G\\mapname\\-m\\\n"
+                                    "  0:01 J;a;1;=1+1\n"
+                                    "  0:02 J;b;2;@x\n"
+                                    "  0:03 J;c;3;\tTab\n"
+                                    "  0:04 K;a;1;;=1+1;b;2;;@x;rifle;100;MOD_RIFLE_BULLET;head\n"
+                                    "  0:05 K;a;1;;=1+1;b;2;;@x;rifle;100;MOD_RIFLE_BULLET;head\n"
+                                    "  1:00 ShutdownGame:\n");
+  const auto guarded = ParseCsv(RunIn({"--csv", formulas}).out);
+  ASSERT_EQ(guarded.size(), 4u);
+  EXPECT_EQ(guarded[1], (std::vector<std::string>{"1", "0:00", "1:00", "'+dm", "'-m", "1", "1", "'=1+1", "0", "2", "-2",
+                                                  "0.00", "0", "0", "'=formulas.log", "60", "59"}));
+  EXPECT_EQ(guarded[2][7], "'@x");
+  EXPECT_EQ(guarded[2][10], "2");
+  EXPECT_EQ(guarded[3][7], "'\\tTab");
+
   // The header alone for a log without games; game 2 alone.
   EXPECT_EQ(RunIn({"--csv", File("empty.log", "")}).out,
-            "game,start_time,end_time,game_type,map,slot,id,name,kills,deaths,score,fpm,headshots,team_kills\r\n");
+            "game,start_time,end_time,game_type,map,slot,id,name,kills,deaths,score,fpm,headshots,team_kills,log,"
+            "length_seconds,play_seconds\r\n");
   const auto game2 = ParseCsv(RunIn({"--csv", "--game", "2", season}).out);
   ASSERT_EQ(game2.size(), 4u);
   EXPECT_EQ(game2[3], expected[6]);
@@ -286,7 +307,10 @@ TEST_F(Outputs, FollowedCsvIsTheSameCsv) {
   const test::Outcome followed = test::RunCommand(
       "cat " + test::Quote(log) + " | env LC_ALL=C " + test::Quote(FRAGTALLY_REPORT_BIN) + " --follow --csv -", dir_);
   EXPECT_EQ(followed.status, 0) << followed.err;
-  EXPECT_EQ(followed.out, whole.out);
+  // Standard input is the log "-", a text that starts like a formula.
+  std::string expected = whole.out;
+  for (size_t at = 0; (at = expected.find(",season.log,", at)) != std::string::npos;) expected.replace(at, 12, ",'-,");
+  EXPECT_EQ(followed.out, expected);
 }
 
 // Lines after a closing line still belong to the game until the next one

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "HtmlSite.h"
+#include "PlayerPages.h"
+#include "SiteManifest.h"
 #include "TestSupport.h"
 
 namespace fragtally::test {
@@ -125,6 +127,10 @@ class Site : public TestFolder {
   }
 };
 
+// The pages of two hostile names: only letters, digits, "-", "~" and "_".
+const char* const kScriptPlayerPage = "player-_3cscript_3ealert_281_29_3c_2fscript_3e.html";
+const char* const kImgPlayerPage = "player-_22_3e_3cimg_20src_3dx_20onerror_3dalert_281_29_3e.html";
+
 TEST_F(Site, FilesAndLinks) {
   Outcome run = MakeSite();
   ASSERT_EQ(run.status, 0) << run.err;
@@ -136,7 +142,8 @@ TEST_F(Site, FilesAndLinks) {
     files.insert(fs::relative(entry.path(), dir_ / "site").string());
   EXPECT_EQ(files,
             (std::set<std::string>{"index.html", "game-001.html", "game-002.html", "game-003.html", "players.html",
-                                   "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg", "maps/mp_harbor.jpg"}));
+                                   "style.css", "maps", "maps/mp_a&b\"c'd<e>.jpg", "maps/mp_harbor.jpg",
+                                   ".fragtally-site", "player-x.html", kScriptPlayerPage, kImgPlayerPage}));
   EXPECT_EQ(ReadFile(dir_ / "site/maps/mp_harbor.jpg"), "picture of the harbor");
 
   // Every link is relative and reaches a file of the site: nothing is
@@ -157,14 +164,18 @@ TEST_F(Site, FilesAndLinks) {
         if (tag.attributes.count("rel")) relLinks[name][tag.attributes.at("rel")] = target;
       }
     }
-    EXPECT_EQ(page.find("<script"), std::string::npos);
+    // Only the index and the rankings have a script, of their own.
+    if (name != "index.html" && name != "players.html") {
+      EXPECT_EQ(page.find("<script"), std::string::npos);
+    }
   }
   const std::string style = ReadFile(dir_ / "site/style.css");
   EXPECT_EQ(style.find("url("), std::string::npos);
   EXPECT_EQ(style.find("@import"), std::string::npos);
 
   EXPECT_EQ(targets["index.html"],
-            (std::set<std::string>{"style.css", "players.html", "game-001.html", "game-002.html", "game-003.html"}));
+            (std::set<std::string>{"style.css", "players.html", "game-001.html", "game-002.html", "game-003.html",
+                                   "player-x.html", kScriptPlayerPage, kImgPlayerPage}));
   EXPECT_EQ(relLinks["game-001.html"],
             (std::map<std::string, std::string>{{"stylesheet", "style.css"}, {"next", "game-002.html"}}));
   EXPECT_EQ(relLinks["game-002.html"],
@@ -177,38 +188,40 @@ TEST_F(Site, FilesAndLinks) {
   EXPECT_TRUE(targets["game-003.html"].count("maps/mp_harbor.jpg"));  // MP_Harbor, any case
   // "../../etc/passwd" gets no picture, only its name.
   EXPECT_EQ(targets["game-002.html"],
-            (std::set<std::string>{"style.css", "index.html", "game-001.html", "game-003.html"}));
+            (std::set<std::string>{"style.css", "index.html", "game-001.html", "game-003.html", kScriptPlayerPage}));
   EXPECT_NE(Pages()["game-002.html"].find("<div class=\"shot none\"><span>../../etc/passwd</span></div>"),
             std::string::npos);
 
-  // Only game 2: its page links to no other game, the index to it alone.
+  // A site of one game would replace the season's: refused, nothing written.
   fs::remove_all(dir_ / "site");
   Outcome one = MakeSite({"--game", "2"});
-  ASSERT_EQ(one.status, 0) << one.err;
-  const auto pages = Pages();
-  EXPECT_EQ(pages.size(), 3u);
-  EXPECT_TRUE(pages.count("game-002.html"));
-  EXPECT_EQ(pages.at("game-002.html").find("game-001.html"), std::string::npos);
-  EXPECT_EQ(pages.at("game-002.html").find("game-003.html"), std::string::npos);
-  EXPECT_NE(pages.at("index.html").find("Games in log: 3"), std::string::npos);
-  EXPECT_EQ(pages.at("index.html").find("game-001.html"), std::string::npos);
+  EXPECT_EQ(one.status, 2);
+  EXPECT_NE(one.err.find("--game and --html exclude each other"), std::string::npos) << one.err;
+  EXPECT_FALSE(fs::exists(dir_ / "site"));
 }
 
 TEST_F(Site, LogTextsAreEscapedEverywhere) {
   Outcome run = MakeSite();
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::set<std::string> allowedTags = {"!doctype", "html",  "head",  "meta",    "title", "link", "body",
-                                             "nav",      "a",     "span",  "header",  "div",   "img",  "dl",
-                                             "dt",       "dd",    "main",  "section", "h1",    "h2",   "p",
-                                             "table",    "thead", "tbody", "tr",      "th",    "td",   "footer"};
-  const std::set<std::string> allowedAttributes = {"lang",  "charset", "name", "content", "rel",    "href",  "class",
-                                                   "title", "src",     "alt",  "width",   "height", "scope", "style"};
+  const std::set<std::string> allowedTags = {
+      "!doctype", "html",  "head",  "meta",  "title", "link", "body", "nav",     "a",     "span",
+      "header",   "div",   "img",   "dl",    "dt",    "dd",   "main", "section", "h1",    "h2",
+      "p",        "table", "thead", "tbody", "tr",    "th",   "td",   "footer",  "input", "script"};
+  const std::set<std::string> allowedAttributes = {
+      "lang",   "charset",     "name",       "content",   "rel",    "href",     "class",  "title",
+      "src",    "alt",         "width",      "height",    "scope",  "style",    "type",   "id",
+      "hidden", "placeholder", "aria-label", "data-find", "data-v", "data-num", "colspan"};
   for (const auto& [name, page] : Pages()) {
     SCOPED_TRACE(name);
     for (const Tag& tag : TagsOf(page)) {
       const std::string element = tag.name[0] == '/' ? tag.name.substr(1) : tag.name;
       EXPECT_TRUE(allowedTags.count(element)) << "<" << tag.name << ">";
       if (element == "!doctype") continue;
+      // The site's own small scripts, in the page: none loaded, none with log text.
+      if (element == "script") {
+        EXPECT_TRUE(name == "index.html" || name == "players.html");
+        EXPECT_TRUE(tag.attributes.empty());
+      }
       for (const auto& [attribute, value] : tag.attributes) {
         EXPECT_TRUE(allowedAttributes.count(attribute)) << "<" << tag.name << " " << attribute << ">";
         if (attribute == "style") {
@@ -225,12 +238,12 @@ TEST_F(Site, LogTextsAreEscapedEverywhere) {
   const std::string game1 = Pages()["game-001.html"];
   for (const char* text : {
            // The kill lines name every player x.
-           "<th scope=\"row\" title=\"0:01 ~ 5:00 (00:04:59)  Also played as: x\"> 01 "
-           "&lt;script&gt;alert(1)&lt;/script&gt;</th>",
-           "02 &quot;&gt;&lt;img src=x onerror=alert(1)&gt;</th>",
-           "03 Tom &amp; &quot;Jerry&quot;, &#39;the cat&#39;</th>",
-           "04 Dvořák &amp; co</th>",
-           "05 tab\\tand\\rcr\\x01!</th>",
+           "<th scope=\"row\" title=\"0:01 ~ 5:00 (00:04:59)  Also played as: x\"><a href=\"player-x.html\"> 01 "
+           "&lt;script&gt;alert(1)&lt;/script&gt;</a></th>",
+           "02 &quot;&gt;&lt;img src=x onerror=alert(1)&gt;</a></th>",
+           "03 Tom &amp; &quot;Jerry&quot;, &#39;the cat&#39;</a></th>",
+           "04 Dvořák &amp; co</a></th>",
+           "05 tab\\tand\\rcr\\x01!</a></th>",
            "<td title=\"&lt;i&gt;rifle&lt;/i&gt; 1\">1</td>",
            "<td title=\"&quot; onmouseover=&quot;alert(1) 1\">1</td>",
            "<td class=\"w\">a&lt;b&gt;&#39;c&quot; 1</td>",
@@ -246,7 +259,8 @@ TEST_F(Site, LogTextsAreEscapedEverywhere) {
   EXPECT_NE(index.find("<td>&lt;b&gt;tdm</td><td>mp_a&amp;b&quot;c&#39;d&lt;e&gt;</td>"), std::string::npos) << index;
   const std::string players = Pages()["players.html"];
   // Game 1's slot used the name x last; game 2's counts under the join name.
-  EXPECT_NE(players.find("<th scope=\"row\">&lt;script&gt;alert(1)&lt;/script&gt;</th><td class=\"n\">1</td>"),
+  EXPECT_NE(players.find("<th scope=\"row\"><a href=\"player-_3cscript_3ealert_281_29_3c_2fscript_3e.html\">&lt;"
+                         "script&gt;alert(1)&lt;/script&gt;</a></th><td class=\"n\" data-v=\"1.00\">1</td>"),
             std::string::npos)
       << players;
 }
@@ -301,7 +315,7 @@ TEST_F(Site, LaterServersInEveryOutput) {
     EXPECT_NE(page.find("<p class=\"result\">Winner: allies (Vandal)</p>"), std::string::npos) << page;
     EXPECT_NE(page.find(std::string("<dt>TIME:</dt><dd>00:06:25 (") + start), std::string::npos);
     EXPECT_NE(ReadFile(dir_ / "site/index.html").find(start), std::string::npos);
-    EXPECT_NE(ReadFile(dir_ / "site/players.html").find("<th scope=\"row\">Vandal</th>"), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "site/players.html").find(">Vandal</a></th>"), std::string::npos);
   }
   const Json json = Json::parse(Report({"--json", log}, {"TZ=Asia/Kolkata"}).out);
   ASSERT_EQ(json["game_count"], 1);
@@ -382,6 +396,146 @@ TEST_F(Site, RealLogs) {
     EXPECT_NE(index.find("Games in log: " + std::to_string(log.games) + "<"), std::string::npos);
     EXPECT_NE(index.find(report::GamePageName(log.games)), std::string::npos);
   }
+}
+
+// The title: --title, else the server's name of the first game (colour
+// codes removed), else the first log's file name; escaped like any text.
+TEST_F(Site, TitleOfTheSite) {
+  const std::string named = File("named.log",
+                                 "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\sv_hostname\\^1Red "
+                                 "^7<Server>\\\n  0:01 J;a;1;Ann\n  1:00 ShutdownGame:\n");
+  const std::string plain = File("plain.log", "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {{named}, "Red &lt;Server&gt;"},
+      {{plain, named}, "plain.log"},
+      {{named, "--title", "League <b>&</b>"}, "League &lt;b&gt;&amp;&lt;/b&gt;"},
+      {{File("empty.log", "")}, "empty.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> args = {"--html", (dir_ / "site").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Report(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir_ / "site/index.html").find("<h1>" + c.title + "</h1>"), std::string::npos);
+    EXPECT_NE(ReadFile(dir_ / "site/players.html").find("<h1>Players of " + c.title + "</h1>"), std::string::npos);
+  }
+}
+
+TEST(SiteManifest, NamesASiteCanHaveMade) {
+  for (const char* name : {"index.html", "game-001.html", "maps/mp_a&b\"c'd<e>.jpg", "maps/..x", ".hidden"})
+    EXPECT_TRUE(report::IsSiteFileName(name)) << name;
+  for (const char* name :
+       {"", ".", "..", "../x", "/etc/passwd", "maps/", "maps/../../x", "a/b/c", "maps//x", "x\r", ".fragtally-site"})
+    EXPECT_FALSE(report::IsSiteFileName(name)) << name;
+}
+
+// Writing into the folder of an earlier site leaves exactly the new site:
+// the old site's files it does not write again go, files it never made
+// stay, whatever its list says.
+TEST_F(Site, RerunRemovesTheOldSitesFilesOnly) {
+  const fs::path site = dir_ / "site";
+  Outcome first = MakeSite();  // three games, two pictures
+  ASSERT_EQ(first.status, 0) << first.err;
+  fs::create_directories(dir_ / "outside");
+  WriteFile(dir_ / "outside/keep.txt", "the user's");
+  WriteFile(site / "notes.txt", "the user's");
+  WriteFile(site / "game-999.html", "the user's");
+  // A list that names files outside the site, or through a link out of it.
+  fs::create_directory_symlink(dir_ / "outside", site / "linked");
+  std::ofstream(site / ".fragtally-site", std::ios::app)
+      << "../outside/keep.txt\n"
+      << (dir_ / "outside/keep.txt").string() << "\nlinked/keep.txt\nnotes.txt/\n";
+
+  const std::string one = File("one.log", "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n");
+  const Outcome again = Report({"--html", site.string(), one});
+  ASSERT_EQ(again.status, 0) << again.err;
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(site))
+    files.insert(entry.path().lexically_relative(site).string());
+  EXPECT_EQ(files, (std::set<std::string>{"index.html", "game-001.html", "players.html", "style.css", ".fragtally-site",
+                                          "notes.txt", "game-999.html", "maps", "linked"}));
+  EXPECT_EQ(ReadFile(dir_ / "outside/keep.txt"), "the user's");
+  EXPECT_EQ(ReadFile(site / ".fragtally-site"), "game-001.html\nindex.html\nplayers.html\nstyle.css\n");
+}
+
+// Player pages: any name gets a page of its own, named by safe characters
+// only, the same in every run; names that escape alike or differ only in
+// case keep apart.
+TEST(PlayerPages, SafeStableNamesThatNeverCollide) {
+  struct Case {
+    std::string name, page;
+  };
+  const std::vector<Case> cases = {
+      {"redfox-1", "player-redfox-1.html"},
+      {"RedFox", "player-~red~fox.html"},
+      {"", "player-.html"},
+      {".", "player-_2e.html"},
+      {"..", "player-_2e_2e.html"},
+      {"../../etc/passwd", "player-_2e_2e_2f_2e_2e_2fetc_2fpasswd.html"},
+      {"a b_c", "player-a_20b_5fc.html"},
+      {"a_20b", "player-a_5f20b.html"},
+      {"~x", "player-_7ex.html"},
+      {"Dvo\xC5\x99\xC3\xA1k", "player-~dvo_c5_99_c3_a1k.html"},
+      {"<script>", "player-_3cscript_3e.html"},
+  };
+  std::set<std::string> pages;
+  for (const Case& c : cases) {
+    EXPECT_EQ(report::PlayerPageName(c.name), c.page) << c.name;
+    pages.insert(report::PlayerPageName(c.name));
+  }
+  EXPECT_EQ(pages.size(), cases.size());
+  // Pages that differ only in case would be one file on some systems.
+  EXPECT_NE(report::PlayerPageName("ann"), report::PlayerPageName("Ann"));
+  // Long names keep a prefix and a hash of the whole name, under 255 bytes.
+  const std::string longName(300, 'x');
+  const std::string a = report::PlayerPageName(longName + "a"), b = report::PlayerPageName(longName + "b");
+  EXPECT_NE(a, b);
+  EXPECT_LE(a.size(), 210u);
+  EXPECT_EQ(a, report::PlayerPageName(longName + "a"));
+  EXPECT_NE(a.find("_x"), std::string::npos);
+  for (const std::string& page : {a, report::PlayerPageName(std::string(100, '\xFF'))})
+    EXPECT_EQ(page.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-~_."), std::string::npos) << page;
+}
+
+// A player's page: totals, every game with its result, weapons, who they
+// killed and who killed them, the best game; linked from the rankings.
+TEST_F(Site, PlayerPageShowsTheSeasonOfOnePlayer) {
+  const std::string log = File("p.log",
+                               "  0:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n"
+                               "  0:00 J;a;1;Ann\n  0:00 J;b;2;Bob\n"
+                               "  1:00 K;a;1;;Ann;b;2;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:10 K;a;1;;Ann;b;2;;Bob;knife;100;MOD_MELEE;head\n"
+                               "  1:20 K;b;2;;Bob;a;1;;Ann;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               "  1:30 W;;b;Bob\n  1:30 L;;a;Ann\n"
+                               " 20:00 ShutdownGame:\n"
+                               " 20:05 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\m\\\n"
+                               " 20:05 J;b;2;Bob\n 20:06 J;c;3;Cy\n"
+                               " 21:00 K;c;3;;Cy;b;2;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n"
+                               " 21:05 ShutdownGame:\n");
+  ASSERT_EQ(Report({"--html", (dir_ / "site").string(), log}).status, 0);
+  const std::string bob = ReadFile(dir_ / "site/player-~bob.html");
+  for (const char* text : {
+           "<h1>Bob</h1>",
+           "<dt>Games:</dt><dd>2</dd>",
+           "<dt>Kills:</dt><dd>3</dd>",
+           "Best game: <a href=\"game-001.html\">Game 1</a>, score 1, 2 kills",
+           "<td class=\"n\"><a href=\"game-001.html\">1</a></td><td class=\"k\">2</td><td class=\"d\">1</td><td "
+           "class=\"s\">1</td><td>Won</td>",
+           "<td class=\"n\"><a href=\"game-002.html\">2</a></td><td class=\"k\">1</td>",
+           "<th scope=\"row\">rifle</th><td class=\"n\">2</td>",
+           "<h2>Killed most</h2>",
+           "<th scope=\"row\"><a href=\"player-~ann.html\">Ann</a></th><td class=\"n\">2</td>",
+           "<th scope=\"row\"><a href=\"player-~cy.html\">Cy</a></th><td class=\"n\">1</td>",
+       }) {
+    EXPECT_NE(bob.find(text), std::string::npos) << text << "\n" << bob;
+  }
+  EXPECT_NE(ReadFile(dir_ / "site/player-~ann.html").find("<td>Lost</td>"), std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "site/players.html").find("<a href=\"player-~bob.html\">Bob</a>"), std::string::npos);
 }
 
 }  // namespace

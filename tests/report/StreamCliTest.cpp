@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -113,6 +115,14 @@ TEST_F(Streams, StandardInputAndGzipGiveTheSameReport) {
     EXPECT_EQ(got["log"], c.logName);
     got.erase("log");
     want.erase("log");
+    for (auto* games : {&got["games"], &want["games"]}) {
+      for (auto& game : *games) {
+        if (games == &got["games"]) {
+          EXPECT_EQ(game["log"], c.logName);
+        }
+        game.erase("log");
+      }
+    }
     EXPECT_EQ(got, want);
   }
 }
@@ -428,7 +438,11 @@ TEST_F(Streams, IdsOutOfRangeAreToldOncePerLog) {
     SCOPED_TRACE(line);
     const Outcome run = Shell(line);
     if (std::string(line).find("--follow") != std::string::npos) {
-      EXPECT_EQ(run.status, 2) << "one log at a time";
+      // A season: each log told of on its own.
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, told +
+                             "fragtally-report: '-': 3 kill or join lines named ids outside 0\u2013255 and were not "
+                             "counted\n");
       continue;
     }
     EXPECT_EQ(run.status, 0);
@@ -439,6 +453,169 @@ TEST_F(Streams, IdsOutOfRangeAreToldOncePerLog) {
   EXPECT_EQ(piped.err,
             "fragtally-report: '-': 3 kill or join lines named ids outside 0\u2013255 and were not counted\n");
   EXPECT_EQ(Shell("$R --list " + File("near.log", Game(1))).err, "");
+}
+
+// The number and the log of each line of a season's list.
+std::vector<std::pair<int, std::string>> ListedGames(const std::string& list) {
+  std::vector<std::pair<int, std::string>> games;
+  std::istringstream lines(list);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t last = line.find_last_of(' ');
+    games.emplace_back(std::stoi(line), line.substr(last + 1));
+  }
+  return games;
+}
+
+class Season : public Streams {
+ protected:
+  void SetUp() override {
+    Streams::SetUp();
+    File("a.log", Game(1) + Game(2));
+    File("b.log.gz", Gzip(Game(3) + Game(4) + Game(5)));
+    File("empty.log", "");
+    std::string many;
+    for (int g = 1; g <= 400; ++g) many += Game(g);
+    const std::string packed = Gzip(many);
+    File("cut.log.gz", packed.substr(0, packed.size() * 3 / 4));
+  }
+};
+
+TEST_F(Season, LogsAreReadInOrderWithGamesNumberedAcross) {
+  using Games = std::vector<std::pair<int, std::string>>;
+  const Games ab = {{1, "a.log"}, {2, "a.log"}, {3, "b.log.gz"}, {4, "b.log.gz"}, {5, "b.log.gz"}};
+  const Games ba = {{1, "b.log.gz"}, {2, "b.log.gz"}, {3, "b.log.gz"}, {4, "a.log"}, {5, "a.log"}};
+  const Games bStdin = {{1, "b.log.gz"}, {2, "b.log.gz"}, {3, "b.log.gz"}, {4, "-"}, {5, "-"}};
+  struct Case {
+    std::string line;
+    int status;
+    Games games;      // with status 3: the games after the failed log
+    std::string err;  // the start of stderr
+  };
+  const std::vector<Case> cases = {
+      {"$R --list a.log b.log.gz", 0, ab, ""},
+      {"$R --list b.log.gz empty.log a.log", 0, ba, ""},
+      {"cat a.log | $R --list b.log.gz -", 0, bStdin, ""},
+      // Only the last log is followed; a pipe's end ends the run.
+      {"cat a.log | $R --follow --list b.log.gz -", 0, bStdin, ""},
+      // Nothing is written when any log cannot be opened.
+      {"$R --list a.log missing.log b.log.gz", 1, {}, "fragtally-report: cannot read 'missing.log': "},
+      {"$R --json missing.log a.log", 1, {}, "fragtally-report: cannot read 'missing.log': "},
+      // A log that fails while read is said, and the next log is read.
+      {"$R --list cut.log.gz a.log", 3, {{0, "a.log"}, {0, "a.log"}}, "fragtally-report: 'cut.log.gz': "},
+      {"$R --list a.log - - ", 2, {}, "fragtally-report: standard input ('-') can be given only once\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome run = Shell(c.line);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    if (c.status == 3) {
+      const Games listed = ListedGames(run.out);
+      ASSERT_GT(listed.size(), 100u);
+      EXPECT_EQ(listed[listed.size() - 2].second, "a.log");
+      EXPECT_EQ(listed.back().second, "a.log");
+      EXPECT_NE(listed[listed.size() - 3].second, "a.log");
+    } else if (c.status == 0) {
+      EXPECT_EQ(ListedGames(run.out), c.games) << run.out;
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+TEST_F(Season, EveryOutputNamesEachGamesLog) {
+  const Outcome text = Shell("$R a.log empty.log b.log.gz");
+  ASSERT_EQ(text.status, 0) << text.err;
+  // Each log's games under its own name; numbers go on across the logs.
+  const size_t a = text.out.find("LOG FILE: a.log\n"), empty = text.out.find("LOG FILE: empty.log\nNo games in log.\n"),
+               b = text.out.find("LOG FILE: b.log.gz\n");
+  EXPECT_EQ(a, 0u) << text.out;
+  ASSERT_NE(empty, std::string::npos) << text.out;
+  ASSERT_NE(b, std::string::npos) << text.out;
+  EXPECT_LT(text.out.find("MAPNAME: map2"), empty);
+  EXPECT_GT(text.out.find("MAPNAME: map3"), b);
+
+  const Outcome json = Shell("$R --json a.log empty.log b.log.gz");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json j = nlohmann::json::parse(json.out);
+  EXPECT_EQ(j["game_count"], 5);
+  EXPECT_EQ(j["logs"], nlohmann::json::parse(R"(["a.log", "empty.log", "b.log.gz"])"));
+  std::vector<std::string> logs;
+  for (const auto& game : j["games"]) logs.push_back(game["log"]);
+  EXPECT_EQ(logs, (std::vector<std::string>{"a.log", "a.log", "b.log.gz", "b.log.gz", "b.log.gz"}));
+  EXPECT_EQ(j["games"][2]["number"], 3);
+
+  const Outcome csv = Shell("$R --csv a.log b.log.gz");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find(",log,length_seconds,play_seconds\r\n"), std::string::npos);
+  EXPECT_NE(csv.out.find("\r\n2,2:00,2:09,dm,map2,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",a.log,9,8\r\n3,3:00,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find(",b.log.gz,9,"), std::string::npos) << csv.out;
+
+  // A game's page names its own log; the last game of a log links to the
+  // first of the next, which links back.
+  const Outcome site = Shell("$R --html site a.log b.log.gz");
+  ASSERT_EQ(site.status, 0) << site.err;
+  const std::string page2 = ReadAll(dir_ / "site" / "game-002.html");
+  const std::string page3 = ReadAll(dir_ / "site" / "game-003.html");
+  EXPECT_NE(page2.find("<dd>a.log</dd>"), std::string::npos);
+  EXPECT_NE(page2.find("href=\"game-003.html\""), std::string::npos);
+  EXPECT_NE(page3.find("<dd>b.log.gz</dd>"), std::string::npos);
+  EXPECT_NE(page3.find("href=\"game-002.html\""), std::string::npos);
+  EXPECT_EQ(ReadAll(dir_ / "site" / "game-005.html").find("href=\"game-006.html\""), std::string::npos);
+}
+
+// The inode of each file of a folder: a file replaced by renaming gets a
+// new one.
+std::map<std::string, ino_t> Inodes(const fs::path& dir) {
+  std::map<std::string, ino_t> inodes;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0) inodes[entry.path().filename().string()] = st.st_ino;
+  }
+  return inodes;
+}
+
+// A followed site is written once, then, as each game ends, only the pages
+// that change: the new game's, the one before it (its next link), the
+// index, the rankings and the pages of that game's players.
+TEST_F(Streams, FollowedSiteRewritesOnlyThePagesThatChange) {
+  const std::string head =
+      "  1:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map1\\\n"
+      "  1:01 J;a;0;Ann\n  1:02 J;b;1;Bob\n"
+      "  1:03 K;a;0;;Ann;b;1;;Bob;rifle;100;MOD_RIFLE_BULLET;head\n  1:09 ShutdownGame:\n"
+      "  2:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map2\\\n"
+      "  2:01 J;c;0;Cy\n  2:09 ShutdownGame:\n";
+  const std::string path = File("live.log", head);
+  const fs::path site = dir_ / "site";
+  Follower follow(dir_, {"--follow", "--html", site.string(), path});
+  auto waitFor = [&](const std::string& listed) {
+    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+      // The list of the site's files is written last.
+      if (ReadAll(site / ".fragtally-site").find(listed) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor("player-~cy.html"));
+  const std::map<std::string, ino_t> before = Inodes(site);
+  // Two games, three players, the index, the rankings, the style and the list.
+  EXPECT_EQ(before.size(), 9u);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << "  3:00 InitGame: \\g_gametype\\dm\\gamename\\G\\mapname\\map3\\\n  3:01 J;c;0;Cy\n  3:09 ShutdownGame:\n";
+  ASSERT_TRUE(waitFor("game-003.html"));
+  std::this_thread::sleep_for(100ms);
+  const std::map<std::string, ino_t> after = Inodes(site);
+  std::set<std::string> changed;
+  for (const auto& [name, inode] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != inode) changed.insert(name);
+  }
+  EXPECT_EQ(changed, (std::set<std::string>{"game-003.html", "game-002.html", "index.html", "players.html",
+                                            "player-~cy.html", ".fragtally-site"}));
+  EXPECT_NE(ReadAll(site / "game-002.html").find("href=\"game-003.html\""), std::string::npos);
+  EXPECT_NE(ReadAll(site / "index.html").find("map3"), std::string::npos);
+  EXPECT_EQ(follow.Stop(SIGTERM), 0);
 }
 
 }  // namespace

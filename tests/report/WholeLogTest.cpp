@@ -66,7 +66,7 @@ class WholeLog : public testing::Test {
     std::string error;
     const Decoder decode = *Decoder::Create("WINDOWS-1250", error);
     std::ostringstream out;
-    writer(out, ReportContext{tables, name, decode, '.'});
+    writer(out, ReportContext{{{&tables, name}}, decode, '.'});
     return out.str();
   }
 

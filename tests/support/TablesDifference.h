@@ -81,7 +81,7 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
   const std::string at = Where(g);
   if (Differs(d, at + "StartTime", a.StartTime, b.StartTime) || Differs(d, at + "EndTime", a.EndTime, b.EndTime) ||
       Differs(d, at + "GameName", a.GameName, b.GameName) || Differs(d, at + "GameType", a.GameType, b.GameType) ||
-      Differs(d, at + "MapName", a.MapName, b.MapName) ||
+      Differs(d, at + "MapName", a.MapName, b.MapName) || Differs(d, at + "ServerName", a.ServerName, b.ServerName) ||
       Differs(d, at + "Winners", Joined(a.Winners), Joined(b.Winners)) ||
       Differs(d, at + "Losers", Joined(a.Losers), Joined(b.Losers)) ||
       Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
