@@ -28,6 +28,7 @@ ShownGame GamePresenter::Shown(Session& session, const NameEncoding& encoding) {
   shown.levelshotFolders = session.levelshotFolders();
   shown.encoding = encoding;
   shown.results = &Results(session);
+  shown.inProgress = session.InProgress(session.CurrentGame());
   return shown;
 }
 

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -36,6 +37,7 @@ namespace {
 const QString kLogFilter =
     QStringLiteral("Server logs (*.log *.log.[0-9]* *.gz)|*.log;*.log.[0-9]*;*.gz|All files (*)|*");
 const QString kDialogTitle = QStringLiteral("Open LOG file");
+const QString kWaiting = QStringLiteral("Waiting for the first game…");
 
 std::string ProgramFolder() {
   QString folder = QCoreApplication::applicationDirPath();
@@ -93,8 +95,7 @@ void LogWindow::Start() {
     if (ShowsGames() && qobject_cast<QLineEdit*>(QApplication::focusWidget())) FocusSteps();
   });
   connect(input, &WindowInput::filesDropped, this, [this](const QStringList& paths) {
-    // The user looks at the window the files went to, not at the
-    // file manager they came from.
+    // The user looks at the window the files went to, not where they came from.
     if (window_) {
       window_->raise();
       window_->activateWindow();
@@ -102,8 +103,7 @@ void LogWindow::Start() {
     OpenOrAsk(SeasonOrder(paths));
   });
   connect(input, &WindowInput::closing, this, [this] {
-    // The window closes (and with the last window the program ends); a
-    // read still running is dropped with the session and shows nothing.
+    // A read still running is dropped with the session and shows nothing.
     if (analysing()) emit dropRequested();
   });
   commands_->actions().AddTo(w);
@@ -138,22 +138,22 @@ QWidget* LogWindow::commandWindow() const { return window_.data(); }
 int64_t LogWindow::BytesRead() const { return session_ ? session_->BytesRead() : 0; }
 
 void LogWindow::CmdOpenFile_Click() {
-  if (!CanOpen()) return;
+  // Also while a log is shown: the files chosen are then offered instead.
+  if (!window_ || analysing()) return;
   // The first time in the user's home folder, then where the last log was.
   QString folder = settings_.lastFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   QStringList paths;
   {
-    // The owner exists only for the dialog and goes whatever the answer.
-    const std::unique_ptr<frmFileDialog> owner = std::make_unique<frmFileDialog>();
     // A dialog centres on its owner: the owner, never shown, sits over the
     // main window, so the dialog opens there and not in a screen corner.
+    const std::unique_ptr<frmFileDialog> owner = std::make_unique<frmFileDialog>();
     owner->move(window_->geometry().center() - owner->rect().center());
     QString filter = kLogFilter;
     paths = ShowOpenDialog(owner.get(), filter, kDialogTitle, folder);
   }
   if (paths.isEmpty() || !window_) return;
-  OpenLogs(SeasonOrder(paths));
+  OpenOrAsk(SeasonOrder(paths));
 }
 
 void LogWindow::OpenLogs(const QStringList& chosen) {
@@ -184,9 +184,15 @@ void LogWindow::FirstReadDone() {
   const QString path = session.LogPaths().join(QStringLiteral(", "));
   const bool complete = !session.log()->Problem();
   UpdateActions();
+  if (session.GameCount() <= 0 && complete && settings_.follow()) {
+    // A log just rotated, or not written yet: the games will come.
+    waiting_ = true;
+    window_->ShowProgress(kWaiting);
+    UpdateFollowing();
+    return;
+  }
   if (session.GameCount() <= 0) {
-    // Back to the start window, ready for another file, and the news
-    // over it.
+    // Back to the start window, ready for another file, the news over it.
     if (complete) {
       emit restartRequestedToTell([path](QWidget* parent) { ::ShowNoGames(parent, path); });
     } else {
@@ -198,15 +204,19 @@ void LogWindow::FirstReadDone() {
     }
     return;
   }
-  settings_.addRecentLog(session.LogPaths());
-  session.SetCurrentGame(1);
-  Show();
-  FocusSteps();
+  ShowFirstGame(settings_.lastGame(session.LogPaths()));
   if (!complete) {
     ShowReadProblem();
     return;
   }
   UpdateFollowing();
+}
+
+void LogWindow::ShowFirstGame(int64_t game) {
+  settings_.addRecentLog(session_->LogPaths());
+  session_->SetCurrentGame(std::max<int64_t>(game, 1));  // and at most the last
+  Show();
+  FocusSteps();
 }
 
 void LogWindow::ShowReadProblem() {
@@ -219,17 +229,36 @@ void LogWindow::ShowReadProblem() {
 
 void LogWindow::UpdateFollowing() {
   if (!reading_ || analysing()) return;
-  reading_->SetFollowing(settings_.follow() && ShowsGames());
+  if (waiting_ && !settings_.follow()) {
+    // Not followed, a log with no game is what it was before: no games.
+    waiting_ = false;
+    const QString path = session_->LogPaths().join(QStringLiteral(", "));
+    emit restartRequestedToTell([path](QWidget* parent) { ::ShowNoGames(parent, path); });
+    return;
+  }
+  reading_->SetFollowing(settings_.follow() && (ShowsGames() || waiting_));
+  // The mark of the game in progress comes and goes with following.
+  if (ShowsGames() && session_->InProgress(session_->CurrentGame()) != shownInProgress_) ScheduleShow();
   UpdateActions();
 }
 
 void LogWindow::Grown(int64_t gamesBefore) {
   presenter_.Invalidate();
-  // The place shown stays; what changed is drawn again: the count of games,
-  // and the game being written, when that is the one shown.
+  if (waiting_) {
+    if (session_->GameCount() <= 0) return;
+    waiting_ = false;
+    ShowFirstGame(1);
+    season_->Grown();
+    return;
+  }
   if (!ShowsGames()) return;
   season_->Grown();
-  if (session_->GameCount() != gamesBefore || session_->CurrentGame() == gamesBefore) Show();
+  // On the last game the window stays on the newest (tail); a user who
+  // stepped back keeps the place. What changed is drawn again: the count of
+  // games, and the game being written, when that is the one shown.
+  const bool onLast = session_->CurrentGame() == gamesBefore;
+  if (onLast) session_->SetCurrentGame(session_->GameCount());
+  if (session_->GameCount() != gamesBefore || onLast) Show();
 }
 
 void LogWindow::Show() {
@@ -237,7 +266,10 @@ void LogWindow::Show() {
   if (!window_ || !session_) return;
   TallyCurrentGame();
   presenter_.Invalidate();
-  window_->VysledkyHry(presenter_.Shown(*session_, encoding_));
+  const ShownGame shown = presenter_.Shown(*session_, encoding_);
+  shownInProgress_ = shown.inProgress;
+  window_->VysledkyHry(shown);
+  settings_.setLastGame(session_->LogPaths(), session_->CurrentGame());
   // The view steps within the game's log; a season steps on into the next.
   window_->cmdHraPred->setVisible(session_->CanStep(-1));
   window_->cmdHraDalsi->setVisible(session_->CanStep(1));
@@ -278,8 +310,7 @@ void LogWindow::TellUntallied(int64_t game) {
 }
 
 void LogWindow::cmdHraPred_Click() {
-  // The button shows only where a game comes before; a click that raced
-  // past that goes nowhere.
+  // A click that raced past the first game goes nowhere.
   if (ShowsGames() && session_->SetCurrentGame(session_->CurrentGame() - 1)) Show();
 }
 
@@ -348,8 +379,7 @@ void LogWindow::ShowMenu(const QPoint& globalPos) {
 }
 
 void LogWindow::FocusSteps() {
-  // The focus was on RESET, where Space, which viewers take for "next",
-  // threw the log away: on a step button Space steps.
+  // Not on RESET, where Space (for viewers "next") threw the log away.
   if (!window_) return;
   if (!window_->cmdHraDalsi->isHidden()) {
     window_->cmdHraDalsi->setFocus(Qt::OtherFocusReason);

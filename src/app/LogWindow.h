@@ -105,6 +105,8 @@ class LogWindow : public QObject, public CommandTarget {
   void UpdateActions();
   void OpenOrAsk(const QStringList& paths);
   void FirstReadDone();
+  // Adds the log to the recent ones and shows game (clamped to the games).
+  void ShowFirstGame(int64_t game);
   void ShowReadProblem();
   void Grown(int64_t gamesBefore);
   void Show();
@@ -127,5 +129,8 @@ class LogWindow : public QObject, public CommandTarget {
   GamePresenter presenter_;
   QPointer<QMenu> menu_;
   bool showPending_ = false;
+  // A followed log with no game yet: the window waits for the first.
+  bool waiting_ = false;
+  bool shownInProgress_ = false;
   std::function<void(fragtally::LogFile&)> openedLogHook_;
 };

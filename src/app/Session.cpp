@@ -76,6 +76,10 @@ const QString& Session::LogFileNameAt(size_t log) const {
   return static_cast<qsizetype>(log) < logFileNames_.size() ? logFileNames_[static_cast<qsizetype>(log)] : kNone;
 }
 
+bool Session::InProgress(int64_t g) const {
+  return log_ && log_->Following() && g >= 1 && g == GameCount() && GameAt(g).EndTime.empty();
+}
+
 bool Session::SetCurrentGame(int64_t g) {
   if (GameCount() < 1) return false;
   const int64_t target = std::clamp<int64_t>(g, 1, GameCount());

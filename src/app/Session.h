@@ -56,6 +56,9 @@ class Session : public QObject {
   // The nearest game from the current one in direction (+1 or -1) that has
   // players, or 0.
   int64_t GameWithPlayers(int direction) const;
+  // Game g is still being played: the last game of a followed log, with no
+  // closing line yet.
+  bool InProgress(int64_t g) const;
 
   // Tallies the kills of game g if they wait; false when they cannot be
   // counted (its bytes changed after the first read).

@@ -6,6 +6,10 @@ const QString kEncoding = QStringLiteral("names/encoding");
 const QString kRecent = QStringLiteral("logs/recent");
 const QString kLastFolder = QStringLiteral("logs/lastFolder");
 const QString kFollow = QStringLiteral("logs/follow");
+const QString kPlaces = QStringLiteral("logs/places");
+
+// An entry's key among the places: its paths, which hold no line feed.
+QString PlaceKey(const QStringList& paths) { return paths.join(QLatin1Char('\n')); }
 
 }  // namespace
 
@@ -46,6 +50,22 @@ void Settings::addRecentLog(const QStringList& paths) {
   // One log is saved as a plain path, which earlier versions read too.
   for (const QStringList& entry : logs) entries.append(entry.size() == 1 ? QVariant(entry.first()) : QVariant(entry));
   settings_->setValue(kRecent, entries);
+}
+
+qint64 Settings::lastGame(const QStringList& paths) const {
+  return settings_->value(kPlaces).toMap().value(PlaceKey(paths)).toLongLong();
+}
+
+void Settings::setLastGame(const QStringList& paths, qint64 game) {
+  const QVariantMap old = settings_->value(kPlaces).toMap();
+  const QString key = PlaceKey(paths);
+  if (old.value(key).toLongLong() == game) return;
+  QVariantMap places;
+  for (const QStringList& entry : recentLogs()) {
+    if (const QString k = PlaceKey(entry); old.contains(k)) places.insert(k, old.value(k));
+  }
+  places.insert(key, game);
+  settings_->setValue(kPlaces, places);
 }
 
 QString Settings::lastFolder() const { return settings_->value(kLastFolder).toString(); }

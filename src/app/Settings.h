@@ -28,6 +28,10 @@ class Settings {
   // logs opened together: one log, or a season's logs in season order.
   QList<QStringList> recentLogs() const;
   void addRecentLog(const QStringList& paths);
+  // The game last shown of a recent entry, so it opens there again; 0 when
+  // none is known. Kept for the recent entries only.
+  qint64 lastGame(const QStringList& paths) const;
+  void setLastGame(const QStringList& paths, qint64 game);
 
   // Empty until a log has been opened.
   QString lastFolder() const;

@@ -95,6 +95,12 @@ void WindowActions::AddTo(QWidget* window, std::initializer_list<Id> ids) const 
   for (Id id : ids) window->addAction(action(id));
 }
 
+void WindowActions::SetReturnOpens(bool opens) {
+  QList<QKeySequence> keys = Texts()[static_cast<size_t>(Id::Open)].keys;
+  if (!opens) keys = {keys.first()};
+  if (action(Id::Open)->shortcuts() != keys) action(Id::Open)->setShortcuts(keys);
+}
+
 void WindowActions::Update(const std::function<bool(Id)>& acts, bool following, const NameEncoding& encoding) {
   for (int i = 0; i < kCount; ++i) actions_[static_cast<size_t>(i)]->setEnabled(acts(static_cast<Id>(i)));
   {
@@ -151,7 +157,10 @@ QString WindowActions::KeysTable() const {
   for (int i = 0; i < kCount; ++i) {
     const QAction* a = actions_[static_cast<size_t>(i)];
     rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                .arg(KeysText(a->shortcuts()).toHtmlEscaped(), Name(a).toHtmlEscaped());
+                .arg(KeysText(Texts()[static_cast<size_t>(i)].keys).toHtmlEscaped(),
+                     (Name(a) +
+                      (i == static_cast<int>(Id::Open) ? QStringLiteral(" (Return: in the start window)") : QString()))
+                         .toHtmlEscaped());
   }
   rows += QStringLiteral("<tr><td>Mouse wheel</td><td>One game per notch</td></tr>");
   rows += QStringLiteral(

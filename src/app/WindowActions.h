@@ -76,6 +76,8 @@ class WindowActions : public QObject {
   // The one place the actions' state is set: enabled as acts says, the
   // follow and encoding checks as given.
   void Update(const std::function<bool(Id)>& acts, bool following, const NameEncoding& encoding);
+  // Whether Return and Enter open a log, besides Ctrl+O.
+  void SetReturnOpens(bool opens);
 
   // The context menu: the actions, with the recent logs in a submenu whose
   // entries call open (recent logs are enabled only as openRecent says).

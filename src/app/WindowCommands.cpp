@@ -45,7 +45,9 @@ bool WindowCommands::Acts(WindowActions::Id id) const {
   const bool shows = target_.ShowsGames();
   switch (id) {
     case Id::Open:
-      return target_.CanOpen();
+      // While a log is shown too, which then asks first (the keys are
+      // Ctrl+O only there: see Update).
+      return target_.commandWindow() != nullptr && !target_.analysing();
     case Id::Next:
     case Id::Last:
     case Id::Forward10:
@@ -156,5 +158,8 @@ void WindowCommands::Run(WindowActions::Id id) {
 
 void WindowCommands::Update(bool following, const NameEncoding& encoding) {
   encoding_ = encoding;
+  // Return opens a log only where the Open LOG button would: once a log is
+  // shown, Return is no command, and an Enter on a control stays its own.
+  actions_.SetReturnOpens(target_.CanOpen());
   actions_.Update([this](WindowActions::Id id) { return Acts(id); }, following, encoding);
 }

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSpinBox>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,16 +23,52 @@ const QString kDialogTitle = QStringLiteral("Open LOG file");
 
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The spin box refuses a digit that would take its number past the last
+// game, which left the first digits as if they were the number meant: the
+// refusal is said, in a short note under the box, as "Not found" is.
+class PastTheEndNote : public QObject {
+ public:
+  explicit PastTheEndNote(int maximum) : maximum_(maximum) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QSpinBox*>(watched);
+    if (!box || event->type() != QEvent::KeyPress) return false;
+    const QString key = static_cast<QKeyEvent*>(event)->text();
+    if (key.size() != 1 || !key.front().isDigit()) return false;
+    const QLineEdit* edit = box->findChild<QLineEdit*>();
+    if (!edit) return false;
+    QString typed = edit->text();
+    if (edit->hasSelectedText()) {
+      typed.replace(edit->selectionStart(), static_cast<qsizetype>(edit->selectedText().size()), key);
+    } else {
+      typed.insert(edit->cursorPosition(), key);
+    }
+    bool ok = false;
+    const qlonglong number = typed.toLongLong(&ok);
+    if (ok && number > maximum_) {
+      QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                         QStringLiteral("No game %1: the last is %2").arg(number).arg(maximum_), box, {}, 4000);
+    }
+    return false;
+  }
+
+ private:
+  int maximum_;
+};
+
 }  // namespace
 
 std::optional<int64_t> AskGameNumber(QWidget* parent, int64_t gameCount, int64_t current) {
   const int maximum = static_cast<int>(std::min<int64_t>(gameCount, std::numeric_limits<int>::max()));
-  bool ok = false;
-  const int chosen =
-      QInputDialog::getInt(parent, QStringLiteral("Go to game"), QStringLiteral("Go to game (1–%1)").arg(maximum),
-                           static_cast<int>(std::min<int64_t>(current, maximum)), 1, maximum, 1, &ok);
-  if (!ok) return std::nullopt;
-  return chosen;
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("Go to game"));
+  dialog.setLabelText(QStringLiteral("Go to game (1–%1)").arg(maximum));
+  dialog.setIntRange(1, maximum);
+  dialog.setIntValue(static_cast<int>(std::min<int64_t>(current, maximum)));
+  PastTheEndNote note(maximum);
+  if (auto* box = dialog.findChild<QSpinBox*>()) box->installEventFilter(&note);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.intValue();
 }
 
 std::optional<QString> AskCodePage(QWidget* parent, const QStringList& names, const QString& current) {

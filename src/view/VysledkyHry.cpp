@@ -86,7 +86,9 @@ void frmMain::ShowHeader(const fragtally::GameResults& results, const fragtally:
   lblPocHracuL->show();
   lblGameInfo->setText(text(view.game_info));
   // The design has no place for a game's result: its label's tool tip shows it.
-  lblGameInfo->setToolTip(text(view.result));
+  QString tip = text(view.result);
+  if (shown.inProgress) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("(in progress)");
+  lblGameInfo->setToolTip(tip);
   lblGameInfo->show();
   lblGameInfoMapname->setText(text(view.map_name));
   lblGameInfoMapname->show();

@@ -47,6 +47,9 @@ struct ShownGame {
   // The game's results when the caller has them already; null: computed
   // from the tables.
   const fragtally::GameResults* results = nullptr;
+  // The game is still being played (a followed log's last game): its
+  // label's tool tip says so under the result.
+  bool inProgress = false;
 };
 
 // The user's decimal separator, as the results view writes decimals; a

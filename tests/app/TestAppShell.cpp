@@ -269,6 +269,8 @@ void TestAppShell::logsWithoutGames() {
   // Not "game 1 of 0" with empty texts: a message saying what was found,
   // then the start window, ready for another file.
   QFETCH(QByteArray, bytes);
+  // Not followed: a followed log waits for its first game (TestStaying).
+  settings_->setFollow(false);
   const QString path = Write("nogames.log", bytes.toStdString());
   QString message, hint;
   bool startBehind = false;

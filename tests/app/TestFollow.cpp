@@ -110,7 +110,8 @@ void TestFollow::replacedLogGoesOnAsAStream() {
   Open(path);
   const QString fresh = Write("fresh.log", test::Game("mp_new", 2) + test::Game("mp_newer", 2));
   QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0);
-  QTRY_COMPARE_WITH_TIMEOUT(GamesText(), QString("Games in log: 1/3"), kFollowTimeoutMs);
+  // Shown at its last game, the window stays on the newest.
+  QTRY_COMPARE_WITH_TIMEOUT(GamesText(), QString("Games in log: 3/3"), kFollowTimeoutMs);
 }
 
 void TestFollow::lastLineWaitsWhileFollowed() {

@@ -167,8 +167,10 @@ void TestWindowCommands::keysBeforeALog() {
   QCOMPARE(dialog_.calls, 3);
   QVERIFY(WaitForRead());
   QCOMPARE(w->lblHra->text(), QString("Games in log: 1/2"));
-  // Once the log is open, the open keys have no button to stand for.
-  Key(Qt::Key_O, Qt::ControlModifier);
+  // Once the log is open, Return and Enter have no button to stand for
+  // (Ctrl+O opens another log after asking: TestStaying).
+  Key(Qt::Key_Return);
+  Key(Qt::Key_Enter);
   QCOMPARE(dialog_.calls, 3);
 
   // Ctrl+R is the restart button.
@@ -353,7 +355,8 @@ void TestWindowCommands::contextMenuListsTheCommands() {
   // With a log open at its first game: stepping forward acts, back does not.
   Open(Write("25.log", TwentyFiveGames()));
   menu.reset(shell_->CreateContextMenu(shell_->window()));
-  QVERIFY(!ActionNamed(menu.get(), QStringLiteral("Open a log…"))->isEnabled());
+  // Opening another log acts too, and asks first (TestStaying).
+  QVERIFY(ActionNamed(menu.get(), QStringLiteral("Open a log…"))->isEnabled());
   QVERIFY(ActionNamed(menu.get(), QStringLiteral("Next game"))->isEnabled());
   QVERIFY(!ActionNamed(menu.get(), QStringLiteral("Previous game"))->isEnabled());
   QVERIFY(ActionNamed(menu.get(), QStringLiteral("Restart"))->isEnabled());
