@@ -76,7 +76,8 @@ void WaitForRead(AppShell& shell) {
 }
 
 std::unique_ptr<AppShell> OpenedShell(const QString& path) {
-  SetOpenDialogForTesting([path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+  SetOpenDialogForTesting(
+      [path](QWidget*, const QString&, const QString&, const QString&) { return QStringList{path}; });
   auto shell = std::make_unique<AppShell>(&BenchSettings());
   shell->Start();
   QCoreApplication::processEvents();
