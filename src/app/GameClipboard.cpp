@@ -27,11 +27,14 @@ QString Cell(const QString& text, const char* tag = "td", int span = 1, bool rig
 
 }  // namespace
 
-QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, char decimalSeparator) {
+QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,
+                 char decimalSeparator) {
   const fragtally::report::DecodeFunction decode = [encoding](std::string_view bytes) {
     return FromLogBytes(bytes, encoding).toStdString();
   };
-  return QString::fromStdString(fragtally::report::GameTextBlock(game, decode, decimalSeparator));
+  std::string text = fragtally::report::LogFileLine(logFileName.toStdString()) + '\n';
+  fragtally::report::AppendGameText(text, game, decode, decimalSeparator);
+  return QString::fromStdString(text);
 }
 
 QString GameHtml(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,

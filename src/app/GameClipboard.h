@@ -11,9 +11,11 @@
 #include "GameResults.h"
 #include "NameEncoding.h"
 
-// The game's block of the readable report, names decoded as the window
-// decodes them.
-QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, char decimalSeparator);
+// What `fragtally-report --game N` prints for the game: the "LOG FILE:" line
+// of its log, then its block of the readable report, names decoded as the
+// window decodes them.
+QString GameText(const fragtally::GameResults& game, const NameEncoding& encoding, const QString& logFileName,
+                 char decimalSeparator);
 
 // One table that pastes into spreadsheets and forums as a table: the game
 // number, the header lines as caption and value rows, then the player table

@@ -35,7 +35,7 @@ ShownGame GamePresenter::Shown(Session& session, const NameEncoding& encoding) {
 QMimeData* GamePresenter::MimeData(Session& session, const NameEncoding& encoding) {
   const fragtally::GameResults& results = Results(session);
   auto* mime = new QMimeData;
-  mime->setText(GameText(results, encoding, DecimalSeparator()));
+  mime->setText(GameText(results, encoding, session.logFileName(), DecimalSeparator()));
   mime->setHtml(GameHtml(results, encoding, session.logFileName(), DecimalSeparator()));
   return mime;
 }

@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "AccessibleWindow.h"
 #include "Settings.h"
 
 namespace {
@@ -41,6 +42,7 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
     : QWidget(parent, Qt::Window), settings_(settings) {
   setObjectName(kSettingsName);
   setWindowTitle(QStringLiteral("Games - Fragtally"));
+  ReadWindowsAsWindows();
   setAccessibleName(QStringLiteral("Games"));
   model_ = new GamesModel(session, std::move(decode), this);
   filter_ = new GamesFilter(this);
@@ -50,6 +52,7 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   filterBox_->setObjectName(QStringLiteral("filter"));
   filterBox_->setPlaceholderText(QStringLiteral("Player or map"));
   filterBox_->setClearButtonEnabled(true);
+  NameClearButton(filterBox_);
   filterBox_->setAccessibleName(QStringLiteral("Filter by player or map"));
   auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
   filterLabel->setBuddy(filterBox_);

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "AccessibleWindow.h"
 #include "Settings.h"
 
 namespace {
@@ -39,6 +40,7 @@ class PlayersView : public QTreeView {
 PlayersWindow::PlayersWindow(Settings& settings, QWidget* parent) : QWidget(parent, Qt::Window), settings_(settings) {
   setObjectName(kSettingsName);
   setWindowTitle(QStringLiteral("Players - Fragtally"));
+  ReadWindowsAsWindows();
   setAccessibleName(QStringLiteral("Players"));
   model_ = new PlayersModel(this);
   filter_ = new QSortFilterProxyModel(this);
@@ -51,6 +53,7 @@ PlayersWindow::PlayersWindow(Settings& settings, QWidget* parent) : QWidget(pare
   filterBox_->setObjectName(QStringLiteral("filter"));
   filterBox_->setPlaceholderText(QStringLiteral("Player"));
   filterBox_->setClearButtonEnabled(true);
+  NameClearButton(filterBox_);
   filterBox_->setAccessibleName(QStringLiteral("Filter by player"));
   auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
   filterLabel->setBuddy(filterBox_);

@@ -133,6 +133,10 @@ void AppendGameText(std::string& text, const GameResults& game, const DecodeFunc
   }
 }
 
+std::string LogFileLine(std::string_view logFileName) {
+  return std::string(kLogFileCaption) + ' ' + Printable(logFileName) + '\n';
+}
+
 std::string GameTextBlock(const GameResults& game, const DecodeFunction& decode, char decimalSeparator) {
   std::string text;
   AppendGameText(text, game, decode, decimalSeparator);

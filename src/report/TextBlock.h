@@ -20,4 +20,8 @@ using DecodeFunction = std::function<std::string(std::string_view)>;
 void AppendGameText(std::string& text, const GameResults& game, const DecodeFunction& decode, char decimalSeparator);
 std::string GameTextBlock(const GameResults& game, const DecodeFunction& decode, char decimalSeparator);
 
+// "LOG FILE: name" and its line end, the line that starts the report's
+// text of a log and the window's copied text of a game.
+std::string LogFileLine(std::string_view logFileName);
+
 }  // namespace fragtally::report

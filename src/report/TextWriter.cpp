@@ -7,9 +7,7 @@
 
 namespace fragtally::report {
 
-void WriteTextHead(std::ostream& out, std::string_view logFileName) {
-  out << kLogFileCaption << ' ' << Printable(logFileName) << '\n';
-}
+void WriteTextHead(std::ostream& out, std::string_view logFileName) { out << LogFileLine(logFileName); }
 
 void WriteTextGame(std::ostream& out, const ReportContext& ctx, int64_t g) {
   const GameResults game = ctx.Results(g);

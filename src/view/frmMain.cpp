@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "AccessibleWindow.h"
 #include "Captions.h"
 #include "Fonts.h"
 
@@ -126,6 +127,7 @@ QString Member(const char* name, int k) {
 
 frmMain::frmMain(QWidget* parent) : QWidget(parent) {
   InstallFontSubstitutions();
+  ReadWindowsAsWindows();
 
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -292,13 +294,18 @@ void frmMain::CreateTableRows() {
     QColor evenBackground;  // odd rows are light grey
     Qt::Alignment align;
     const char* placeholder;
+    const char* accessibleName;  // a box's place is its row's band, "Row 3"
   };
   const Column columns[] = {
-      {&txtJmeno, "txtJmeno", 8, 140, &regular9, kWindowText, kWhite, Qt::AlignLeft, "12345678901234567890Dromlin"},
-      {&txtKills, "txtKills", 730, 25, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "K"},
-      {&txtDeaths, "txtDeaths", 757, 25, &bold9, kDarkGrey, kWindowBackground, Qt::AlignHCenter, "D"},
-      {&txtScore, "txtScore", 784, 25, &bold9, kGreen, kWindowBackground, Qt::AlignHCenter, "S"},
-      {&txtFPM, "txtFPM", 811, 35, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "S"},
+      {&txtJmeno, "txtJmeno", 8, 140, &regular9, kWindowText, kWhite, Qt::AlignLeft, "12345678901234567890Dromlin",
+       "Name"},
+      {&txtKills, "txtKills", 730, 25, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "K",
+       fragtally::kKillsColumn.caption},
+      {&txtDeaths, "txtDeaths", 757, 25, &bold9, kDarkGrey, kWindowBackground, Qt::AlignHCenter, "D",
+       fragtally::kDeathsColumn.tip},
+      {&txtScore, "txtScore", 784, 25, &bold9, kGreen, kWindowBackground, Qt::AlignHCenter, "S",
+       fragtally::kScoreColumn.caption},
+      {&txtFPM, "txtFPM", 811, 35, &bold9, kNavy, kWindowBackground, Qt::AlignHCenter, "S", fragtally::kFpmColumn.tip},
   };
   struct ColumnPalettes {
     QPalette odd, even;
@@ -339,6 +346,7 @@ void frmMain::CreateTableRows() {
                                        QRect(column.left, RowTop(r), column.width, kRowHeight).translated(-origin),
                                        QString::fromLatin1(column.placeholder), *column.font,
                                        r % 2 == 1 ? palettes[i].odd : palettes[i].even, column.align));
+      (*column.array)(r)->setAccessibleName(QString::fromLatin1(column.accessibleName));
     }
   }
   txtKills(1)->setText(QStringLiteral("999"));

@@ -12,6 +12,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppShell.h"
 #include "AppTestSupport.h"
@@ -47,13 +49,14 @@ std::string CrowdedGame() {
   return log + "  5:00 ShutdownGame:\n";
 }
 
-// Game g's block as fragtally-report prints it, from its dashed line on.
-QString ReportBlock(const QString& path, const char* encoding, int64_t g) {
+// What `fragtally-report --game g` prints for the logs: the "LOG FILE:" line
+// of the game's log, then the game's block.
+QString ReportOfGame(const QStringList& paths, const char* encoding, int64_t g) {
+  std::vector<std::string> args{"--encoding", encoding, "--game", std::to_string(g)};
+  for (const QString& path : paths) args.push_back(path.toStdString());
   std::ostringstream out, err;
-  fragtally::report::RunReport({"--encoding", encoding, path.toStdString()}, out, err, DecimalSeparator());
-  const QStringList parts = QString::fromStdString(out.str()).split(QLatin1Char('\n') + kDashes + QLatin1Char('\n'));
-  if (g < 1 || g >= parts.size()) return {};
-  return kDashes + QLatin1Char('\n') + parts.at(static_cast<qsizetype>(g));
+  if (fragtally::report::RunReport(args, out, err, DecimalSeparator()) != 0) return {};
+  return QString::fromStdString(out.str());
 }
 
 }  // namespace
@@ -68,6 +71,7 @@ class TestCopy : public QObject, public test::ShellFixture {
   void textIsTheReportsBlock_data();
   void textIsTheReportsBlock();
   void textOfARealGame();
+  void textNamesTheLogOfTheGame();
   void htmlIsATable();
   void pictureOfTheWindow();
 
@@ -100,8 +104,9 @@ void TestCopy::textIsTheReportsBlock() {
   QApplication::clipboard()->clear();
   Key(Qt::Key_C, Qt::ControlModifier);
   const QString copied = QApplication::clipboard()->mimeData()->text();
-  QVERIFY(copied.startsWith(kDashes + QStringLiteral("\nGames in log: %1/4\n").arg(game)));
-  QCOMPARE(copied, ReportBlock(log_, "WINDOWS-1250", game));
+  QVERIFY(copied.startsWith(QStringLiteral("LOG FILE: copy.log\n\n") + kDashes +
+                            QStringLiteral("\nGames in log: %1/4\n").arg(game)));
+  QCOMPARE(copied, ReportOfGame({log_}, "WINDOWS-1250", game));
 }
 
 void TestCopy::textOfARealGame() {
@@ -117,7 +122,27 @@ void TestCopy::textOfARealGame() {
   Key(Qt::Key_C, Qt::ControlModifier);
   const QString copied = QApplication::clipboard()->mimeData()->text();
   QVERIFY(copied.contains(QString::fromUtf8(" 05 Челси")));
-  QCOMPARE(copied, ReportBlock(path, "WINDOWS-1251", 17));
+  QCOMPARE(copied, ReportOfGame({path}, "WINDOWS-1251", 17));
+}
+
+void TestCopy::textNamesTheLogOfTheGame() {
+  // In a season each game's text names its own log, as the report's text
+  // does, whichever log the window opened first.
+  const QStringList season{Write("season/a.log", test::Game("a1", 2)),
+                           Write("season/b.log", test::Game("b1", 2) + test::Game("b2", 3))};
+  shell_->OpenLogs(season);
+  QVERIFY(WaitForRead());
+  for (const auto& [game, log] : {std::pair{1, "a.log"}, std::pair{3, "b.log"}}) {
+    shell_->GoToGame(game);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->mimeData()->text();
+    QVERIFY2(copied.startsWith(QStringLiteral("LOG FILE: %1\n\n").arg(QLatin1String(log))), qPrintable(copied));
+    QCOMPARE(copied, ReportOfGame(season, "WINDOWS-1250", game));
+    const QString html = QApplication::clipboard()->mimeData()->html();
+    QVERIFY2(
+        html.contains(QRegularExpression(QStringLiteral("<th>LOG FILE:</th><td colspan=\"\\d+\">%1</td>").arg(log))),
+        qPrintable(html));
+  }
 }
 
 void TestCopy::htmlIsATable() {

@@ -2,6 +2,7 @@
 // box with its text, tool tip and place.
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "frmMain.h"
@@ -13,6 +14,8 @@ class TestAccessibility : public QObject {
   void buttonsAreNamedByTheirToolTips();
   void labelsAndTextBoxesReadTheirTexts();
   void everyControlIsInTheTree();
+  void tableBoxesNameTheirColumn_data();
+  void tableBoxesNameTheirColumn();
 };
 
 void TestAccessibility::buttonsAreNamedByTheirToolTips() {
@@ -77,6 +80,41 @@ void TestAccessibility::everyControlIsInTheTree() {
   };
   walk(QAccessible::queryAccessibleInterface(&w));
   QCOMPARE(reached, 1239);
+}
+
+void TestAccessibility::tableBoxesNameTheirColumn_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("name") << "txtJmeno"
+                        << "Name";
+  QTest::newRow("kills") << "txtKills"
+                         << "Kills";
+  QTest::newRow("deaths") << "txtDeaths"
+                          << "Deaths";
+  QTest::newRow("score") << "txtScore"
+                         << "Score";
+  QTest::newRow("frags per minute") << "txtFPM"
+                                    << "Frags per minute";
+}
+
+void TestAccessibility::tableBoxesNameTheirColumn() {
+  // A box read as "29, edit" gave no clue which column it was; its name is
+  // the column, its place the row's band, its value the count.
+  QFETCH(QString, box);
+  QFETCH(QString, name);
+  frmMain w;
+  for (int r : {1, 17, 32}) {
+    auto* edit = w.findChild<QLineEdit*>(QStringLiteral("%1(%2)").arg(box).arg(r));
+    QVERIFY(edit);
+    edit->setText(QString());  // an empty box too has its name
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    QCOMPARE(a->parent()->text(QAccessible::Name), QStringLiteral("Row %1").arg(r));
+  }
+  // The window itself reads as a window, with its title.
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+  QCOMPARE(window->role(), QAccessible::Window);
+  QCOMPARE(window->text(QAccessible::Name), w.windowTitle());
 }
 
 QTEST_MAIN(TestAccessibility)
