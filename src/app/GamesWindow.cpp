@@ -13,28 +13,12 @@
 #include <utility>
 
 #include "AccessibleWindow.h"
+#include "ReturnTreeView.h"
 #include "Settings.h"
 
 namespace {
 
 const QString kSettingsName = QStringLiteral("gamesList");
-
-// Return on a row shows its game; the view's own activation depends on the
-// platform's style, Return on this list must not.
-class GamesView : public QTreeView {
- public:
-  using QTreeView::QTreeView;
-  std::function<void(const QModelIndex&)> onReturn;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-      onReturn(currentIndex());
-      return;
-    }
-    QTreeView::keyPressEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -59,7 +43,7 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   hideEmpty_ = new QCheckBox(QStringLiteral("&Hide games without players"), this);
   hideEmpty_->setChecked(true);
 
-  auto* view = new GamesView(this);
+  auto* view = new ReturnTreeView(this);
   view->onReturn = [this](const QModelIndex& index) { ChooseRow(index); };
   view_ = view;
   view_->setObjectName(QStringLiteral("games"));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AccessibleWindow.h"
+#include "ReturnTreeView.h"
 #include "Settings.h"
 
 namespace {
@@ -19,21 +20,6 @@ namespace {
 const QString kSettingsName = QStringLiteral("playersWindow");
 // Ten minutes: a player who joined for one lucky round does not top the rates.
 constexpr int kDefaultMinimumMinutes = 10;
-
-class PlayersView : public QTreeView {
- public:
-  using QTreeView::QTreeView;
-  std::function<void(const QModelIndex&)> onReturn;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-      onReturn(currentIndex());
-      return;
-    }
-    QTreeView::keyPressEvent(event);
-  }
-};
 
 }  // namespace
 
@@ -65,7 +51,7 @@ PlayersWindow::PlayersWindow(Settings& settings, QWidget* parent) : QWidget(pare
   minimumLabel->setBuddy(minimum_);
   minimumLabel->setToolTip(QStringLiteral("K/D and F/min. show for players who played at least this long"));
 
-  auto* view = new PlayersView(this);
+  auto* view = new ReturnTreeView(this);
   view_ = view;
   view_->setObjectName(QStringLiteral("players"));
   view_->setAccessibleName(QStringLiteral("Players"));
