@@ -104,6 +104,14 @@ void BM_Crc32(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The core's own CRC-32, which folds by carry-less multiplication.
+void BM_FoldedCrc32(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) benchmark::DoNotOptimize(fragtally::Crc32(0, log));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(BM_FoldedCrc32)->Unit(benchmark::kMillisecond);
+
 // Cutting lines alone, with each cutter this processor runs: what the pass
 // pays before it looks at a line.
 void BM_CutLines(benchmark::State& state) {

@@ -5,7 +5,8 @@
 // a few bytes a cycle, which made the first read of a big log half as dear
 // again; where the processor has carry-less multiplication (PCLMULQDQ) the
 // bulk is folded 64 bytes at a time instead, several times faster, with
-// the same result.
+// the same result, and with VPCLMULQDQ 256 bytes at a time in 512-bit
+// registers.
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,7 @@
 // The core's CRC-32 must be zlib's to the bit, for every length and
 // alignment the folding code treats apart (under 64 bytes, a tail of less
-// than 16), and combined across pieces as the first read combines chunks.
+// than 16, the 512-bit rounds of 256 bytes and what is left after them),
+// and combined across pieces as the first read combines chunks.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -33,7 +34,7 @@ TEST(Crc32, IsZlibsForEveryLengthAndAlignment) {
   const std::string bytes = RandomBytes(size_t{1} << 20);
   const std::string_view all = bytes;
   for (size_t offset = 0; offset < 17; ++offset) {
-    for (size_t size = 0; size < 300; ++size) {
+    for (size_t size = 0; size < 800; ++size) {
       for (const uint32_t before : {0u, 0xDEADBEEFu}) {
         ASSERT_EQ(Crc32(before, all.substr(offset, size)), ZlibCrc(before, all.substr(offset, size)))
             << "offset " << offset << ", " << size << " bytes";
