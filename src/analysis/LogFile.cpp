@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -18,6 +19,7 @@ namespace {
 // Large enough that the system calls cost nothing next to the analysis,
 // small enough to stay in the processor's caches.
 constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kPageBytes = 4096;
 
 bool IsGzip(const char* bytes, size_t size) {
   return size >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f && static_cast<unsigned char>(bytes[1]) == 0x8b;
@@ -44,7 +46,7 @@ struct LogFile::Inflater {
   bool padding = false;      // zero bytes came after a member: nothing else may
 };
 
-LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize) {}
+LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize + kPageBytes) {}
 
 LogFile::~LogFile() { Close(); }
 
@@ -177,8 +179,13 @@ bool LogFile::StillTheSameFile() {
 }
 
 std::string_view LogFile::Read() {
-  const size_t n = ReadInto(output_.data(), output_.size());
-  return {output_.data(), n};
+  // Bytes read land at the place within a page that they have in the
+  // file: the kernel's copy is up to three times slower when they land a
+  // few bytes after it (as at the start of a buffer from malloc).
+  const size_t pad = (static_cast<size_t>(filePosition_) - reinterpret_cast<uintptr_t>(output_.data())) % kPageBytes;
+  char* const into = output_.data() + pad;
+  const size_t n = ReadInto(into, output_.size() - pad);
+  return {into, n};
 }
 
 size_t LogFile::ReadInto(char* buffer, size_t size) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -381,6 +382,8 @@ namespace {
 // large the log.
 size_t MaxInFlight(unsigned threads) { return static_cast<size_t>(threads) + 2; }
 
+constexpr size_t kPageBytes = 4096;
+
 }  // namespace
 
 ParallelPass::ParallelPass(GameTables& tables, AnalyzerOptions options, ParallelOptions parallel, ReadFunction read,
@@ -443,15 +446,21 @@ void ParallelPass::ReadChunk() {
     held = std::make_shared<std::vector<char>>();
   }
   std::vector<char>& buffer = *held;
-  if (buffer.size() < chunkBytes_ + carry_.size()) buffer.resize(chunkBytes_ + carry_.size());
-  std::memcpy(buffer.data(), carry_.data(), carry_.size());
+  if (buffer.size() < kPageBytes + chunkBytes_ + carry_.size()) buffer.resize(kPageBytes + chunkBytes_ + carry_.size());
+  // The chunk starts a little into the buffer, so that the bytes read land
+  // at the same place within a page as they have in the file: the kernel's
+  // copy is up to three times slower when they land a few bytes after it.
+  const size_t pad = (static_cast<size_t>(bytes_) - carry_.size() - reinterpret_cast<uintptr_t>(buffer.data())) %
+                     kPageBytes;
+  char* base = buffer.data() + pad;
+  std::memcpy(base, carry_.data(), carry_.size());
   size_t used = carry_.size();
   int64_t skipped = std::exchange(carrySkipped_, 0);  // dropped after the first line's kept part
   size_t cut = 0;                                     // the chunk ends after its last line feed
   while (true) {
-    while (used < buffer.size() && !atEnd_) {
-      char* const into = buffer.data() + used;
-      size_t n = read_(into, buffer.size() - used);
+    while (used < buffer.size() - pad && !atEnd_) {
+      char* const into = base + used;
+      size_t n = read_(into, buffer.size() - pad - used);
       atEnd_ = n == 0;
       bytes_ += static_cast<int64_t>(n);
       if (skipping_) {
@@ -468,10 +477,10 @@ void ParallelPass::ReadChunk() {
       cut = used;
       break;
     }
-    const void* lf = memrchr(buffer.data(), '\n', used);
+    const void* lf = memrchr(base, '\n', used);
     if (lf != nullptr || atEnd_) {
       // At the end of a log that stays open, the unfinished line waits.
-      cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer.data()) + 1 : 0;
+      cut = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - base) + 1 : 0;
       break;
     }
     if (used > kMaxLineBytes) {
@@ -482,13 +491,14 @@ void ParallelPass::ReadChunk() {
       continue;
     }
     buffer.resize(buffer.size() * 2);  // a line longer than a chunk
+    base = buffer.data() + pad;
   }
-  const std::string_view chunk(buffer.data(), cut);
+  const std::string_view chunk(base, cut);
   if (!pipeline_ && atEnd_) {
     // The whole log is one chunk: no thread is worth starting.
     lone_ = std::make_unique<LogAnalyzer>(tables_, options_);
     lone_->onGameEnded = onGameEnded;
-    const std::string_view text(buffer.data(), used);
+    const std::string_view text(base, used);
     FeedChunk(*lone_, text, skipped);
     if (!keepOpen_) lone_->Finish();
     if (gameBytes_) RecordGameBytes(tables_, text.substr(0, keepOpen_ ? cut : used), 1, 0, skipped);
@@ -507,7 +517,7 @@ void ParallelPass::ReadChunk() {
     tail = kMaxLineBytes;
     skipping_ = true;
   }
-  carry_.assign(buffer.data() + cut, tail);
+  carry_.assign(chunk.data() + cut, tail);
   if (!pipeline_) {
     // A pass empties the tables it starts on; the merge starts from the
     // same state.
