@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -36,6 +37,13 @@
 
 namespace {
 
+// CPU time of the whole process (every thread) so far, in milliseconds.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The settings of a bench run, apart from the user's.
 Settings& BenchSettings() {
   static QTemporaryDir dir;
@@ -46,7 +54,9 @@ Settings& BenchSettings() {
 
 void CorePass(benchmark::State& state, const std::string& path, bool tallyKills) {
   int64_t bytes = 0;
+  double cpu = 0;
   for (auto _ : state) {
+    const double cpuBefore = ProcessCpuMs();
     fragtally::LogFile file;
     std::string error;
     if (!file.Open(path, error)) {
@@ -63,8 +73,10 @@ void CorePass(benchmark::State& state, const std::string& path, bool tallyKills)
     });
     benchmark::DoNotOptimize(tables.GameCount);
     bytes += file.FilePosition();
+    cpu += ProcessCpuMs() - cpuBefore;
   }
   state.SetBytesProcessed(bytes);
+  state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 // Runs the event loop until the log's read is over and game 1 is shown.
@@ -87,14 +99,17 @@ std::unique_ptr<AppShell> OpenedShell(const QString& path) {
 void WindowOpen(benchmark::State& state, const QString& path) {
   const int64_t size = QFileInfo(path).size();
   int64_t bytes = 0;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto shell = OpenedShell(path);
     state.ResumeTiming();
+    const double cpuBefore = ProcessCpuMs();
 
     shell->CmdOpenFile_Click();
     WaitForRead(*shell);
 
+    cpu += ProcessCpuMs() - cpuBefore;
     state.PauseTiming();
     if (shell->session().CurrentGame() != 1) state.SkipWithError("game 1 not shown");
     shell.reset();
@@ -103,6 +118,7 @@ void WindowOpen(benchmark::State& state, const QString& path) {
     bytes += size;
   }
   state.SetBytesProcessed(bytes);
+  state.counters["all_threads_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   SetOpenDialogForTesting({});
 }
 
