@@ -58,8 +58,9 @@ void CountLines(benchmark::State& state, const std::string& path) {
     int64_t lines = 0;
     ssize_t n = 0;
     while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-      for (const char* p = buffer.data(); (p = static_cast<const char*>(std::memchr(p, '\n', buffer.data() + n - p)));
-           ++p) {
+      const char* const end = buffer.data() + n;
+      for (const char* p = buffer.data();
+           (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr; ++p) {
         ++lines;
       }
       bytes += n;

@@ -24,8 +24,8 @@ uint32_t ZlibCrc(uint32_t crc, const char* data, size_t size) {
 // reflected and shifted left by one.
 
 bool HaveWideClmul() {
-  static const bool have = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512vl");
+  static const bool have =
+      __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
   return have;
 }
 

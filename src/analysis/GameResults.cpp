@@ -39,6 +39,13 @@ std::vector<WeaponCount> MostUsedFirst(std::vector<WeaponCount> weapons) {
   return weapons;
 }
 
+std::string_view LastNameOf(const Game& game, int s, std::string& scratch) {
+  const NameList& used = game.Names(s);
+  if (used.last < used.names.size()) return used.names[used.last];
+  scratch = RemoveTags(game.Slot(s).PlayerName);
+  return scratch;
+}
+
 GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   const Game& game = tables.game(g);
   GameResults r;
@@ -118,9 +125,9 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
     p.id = slot.SlotId;
     p.name = slot.PlayerName;
     p.display_name = RemoveTags(slot.PlayerName);
-    const NameList& used = game.Names(s);
-    p.names = used.names;
-    p.last_name = used.last < used.names.size() ? used.names[used.last] : p.display_name;
+    p.names = game.Names(s).names;
+    std::string scratch;
+    p.last_name = LastNameOf(game, s, scratch);
     p.join_time = slot.JoinTime;
     p.quit_time = slot.QuitTime;
     p.play_time = SecondsBetween(slot.JoinTime, slot.QuitTime);

@@ -90,6 +90,11 @@ struct GameResults {
   std::vector<FragWeapon> frag_weapons;
 };
 
+// The name slot s of a game counts under in a season: the last one it used
+// (colour codes removed), or when no name was kept its logged name without
+// colour codes, made in scratch.
+std::string_view LastNameOf(const Game& game, int s, std::string& scratch);
+
 // Computes game g of the tables (g may lie outside 1..GameCount: such a game
 // is empty); reads the tables and writes nothing.
 GameResults ComputeGameResults(const GameTables& tables, int64_t g);

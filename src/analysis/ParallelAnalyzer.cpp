@@ -450,8 +450,8 @@ void ParallelPass::ReadChunk() {
   // The chunk starts a little into the buffer, so that the bytes read land
   // at the same place within a page as they have in the file: the kernel's
   // copy is up to three times slower when they land a few bytes after it.
-  const size_t pad = (static_cast<size_t>(bytes_) - carry_.size() - reinterpret_cast<uintptr_t>(buffer.data())) %
-                     kPageBytes;
+  const size_t pad =
+      (static_cast<size_t>(bytes_) - carry_.size() - reinterpret_cast<uintptr_t>(buffer.data())) % kPageBytes;
   char* base = buffer.data() + pad;
   std::memcpy(base, carry_.data(), carry_.size());
   size_t used = carry_.size();

@@ -13,9 +13,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "GameResults.h"
+#include "GameTables.h"
 #include "TextDecoder.h"
 
 namespace fragtally {
@@ -45,6 +48,10 @@ class SeasonTotals {
 
   // Adds a game; each game once.
   void Add(const GameResults& game);
+  // Adds game g of the tables (tallied) as number, the same numbers as
+  // Add(ComputeGameResults(tables, g)) with number set, without building
+  // the game's matrix and texts: for an output that only adds games up.
+  void Add(const GameTables& tables, int64_t g, int64_t number);
 
   // By score, then kills (both highest first), then name.
   std::vector<PlayerTotals> Sorted() const;
@@ -62,12 +69,35 @@ class SeasonTotals {
     int64_t teamKills = 0;
     int64_t wins = 0;
     int64_t losses = 0;
-    std::map<std::string, int64_t> weapons;  // decoded name -> kills
+    std::vector<int64_t> weapons;  // kills by weapon number (weaponNames_)
   };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using RawIndex = std::unordered_map<std::string, size_t, Hash, std::equal_to<>>;
+
+  // The sums of the player whose name reads as bytes (colour codes
+  // removed) decode to; each name's bytes are decoded once.
+  Sums& SumsOf(std::string_view bytes);
+  // The number of the weapon whose name is bytes, decoded.
+  size_t WeaponOf(std::string_view bytes);
+  static void AddKills(Sums& sums, size_t weapon, int64_t count);
 
   const Decoder& decode_;
+  std::vector<Sums> sums_;
   // Names decoded, so names that read alike are one player.
-  std::map<std::string, Sums> byName_;
+  std::map<std::string, size_t> byName_;
+  RawIndex byBytes_;                      // name bytes -> sums_
+  std::vector<std::string> weaponNames_;  // decoded
+  std::map<std::string, size_t> weaponByName_;
+  RawIndex weaponByBytes_;
+  // For the game being added, kept for their room: kills by slot and
+  // weapon, the tables' weapon ids numbered in the game (all unknown
+  // between games), and the game's weapons.
+  std::vector<int64_t> slotKills_;
+  std::vector<uint32_t> weaponOfId_;
+  std::vector<WeaponId> gameWeapons_;
 };
 
 }  // namespace fragtally

@@ -42,6 +42,10 @@ class PlayersSink : public GameSink {
       : out_(out), totals_(decode), json_(json), separator_(separator) {}
 
   void Game(const GameResults& game, std::string_view) override { totals_.Add(game); }
+  bool AddGame(const GameTables& tables, int64_t g, int64_t number) override {
+    totals_.Add(tables, g, number);
+    return true;
+  }
   void End(int64_t) override {
     if (json_) {
       WritePlayersJson(out_, totals_.Sorted());

@@ -188,8 +188,10 @@ int NoSuchGame(std::ostream& err, int64_t game, int64_t count) {
 int Stream(LogSession& session, const ReportOptions& options, GameSink& sink, std::ostream& err,
            const std::function<bool()>& stopRequested) {
   session.onGameComplete = [&](int64_t g) {
-    if (sink.Failure().empty() && (!options.game || *options.game == g))
-      sink.Game(session.Results(g), session.Locate(g).logFileName);
+    if (!sink.Failure().empty() || (options.game && *options.game != g)) return;
+    session.Tally(g);
+    const GameLocation at = session.Locate(g);
+    if (!sink.AddGame(*at.tables, at.game, g)) sink.Game(session.Results(g), at.logFileName);
   };
   ReadWhole(session, stopRequested, [&] { return sink.Failure().empty(); });
   if (sink.Failure().empty()) {

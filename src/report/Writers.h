@@ -103,6 +103,10 @@ class GameSink {
   virtual ~GameSink() = default;
   // logFileName: the file-name part of the game's own log.
   virtual void Game(const GameResults& game, std::string_view logFileName) = 0;
+  // A sink that only adds games up may take a game as its tallied tables
+  // (game g of tables, number in the session) and return true; the game
+  // then does not come to Game().
+  virtual bool AddGame(const GameTables& /*tables*/, int64_t /*g*/, int64_t /*number*/) { return false; }
   // The log is read: it has gameCount games (more than were handed over
   // when only one game is asked for).
   virtual void End(int64_t gameCount) = 0;
