@@ -83,12 +83,17 @@ void SeasonWindows::CountPlayers() {
   }
   // Every game but the last is complete and added once; the last, which a
   // followed log may still be writing, is added to a copy each time, so a
-  // growing log costs a game, not the season. Results tallies a game whose
-  // kills wait, as the totals need them.
+  // growing log costs a game, not the season. A game whose kills wait is
+  // tallied first, as the totals need them.
+  const auto add = [log](fragtally::SeasonTotals& totals, int64_t g) {
+    log->Tally(g);
+    const fragtally::GameLocation at = log->Locate(g);
+    totals.Add(*at.tables, at.game, g);
+  };
   const int64_t last = log->GameCount();
-  while (completeUpTo_ < last - 1) complete_->Add(log->Results(++completeUpTo_));
+  while (completeUpTo_ < last - 1) add(*complete_, ++completeUpTo_);
   fragtally::SeasonTotals totals = *complete_;
-  if (last >= 1) totals.Add(log->Results(last));
+  if (last >= 1) add(totals, last);
   players_->SetPlayers(totals.Sorted(), separator);
 }
 
