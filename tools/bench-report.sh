@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times fragtally-report on a generated log against `wc -l` on the same
-# file, in one run: the best of 3 runs of each, the ratio to `wc -l`, and
-# peak resident memory; then the single-core analysis benchmark, and with
+# Times fragtally-report (--list, --json, --players) on a generated log
+# against `wc -l` on the same file, in one run: the best of 3 runs of each,
+# the ratio to `wc -l`, and peak resident memory; then the single-core analysis benchmark, and with
 # the window benchmarks built, the window's game-1 time and worst display.
 #
 #   tools/bench-report.sh [BUILD_DIR] [MEGABYTES]
@@ -67,13 +67,14 @@ best_of_3() {
 best_of_3 "wc -l" wc -l "$log"
 best_of_3 "--list" "$report" --list "$log"
 best_of_3 "--json" "$report" --json "$log"
+best_of_3 "--players" "$report" --players "$log"
 
 echo
 echo "$(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %10s %10s %12s\n' "" "best of 3" "x wc -l" "peak memory"
-for name in "wc -l" "--list" "--json"; do
+printf '%-9s %10s %10s %12s\n' "" "best of 3" "x wc -l" "peak memory"
+for name in "wc -l" "--list" "--json" "--players"; do
   ratio=$(awk -v a="${seconds[$name]}" -v b="${seconds["wc -l"]}" 'BEGIN { printf "%.2f", a / b }')
-  printf '%-8s %9ss %10s %9d MB\n' "$name" "${seconds[$name]}" "$ratio" $((memory[$name] / 1024))
+  printf '%-9s %9ss %10s %9d MB\n' "$name" "${seconds[$name]}" "$ratio" $((memory[$name] / 1024))
 done
 
 echo
