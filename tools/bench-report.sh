@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times fragtally-report (--list, --json, --players) on a generated log
 # against `wc -l` on the same file, in one run: the best of 3 runs of each,
-# the ratio to `wc -l`, and peak resident memory; then the single-core analysis benchmark, and with
-# the window benchmarks built, the window's game-1 time and worst display.
+# the ratio to `wc -l`, and peak resident memory; then the single-core
+# analysis benchmark, and with the window benchmarks built, the window's
+# game-1 time and worst display.
 #
 #   tools/bench-report.sh [BUILD_DIR] [MEGABYTES]
 #
