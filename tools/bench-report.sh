@@ -96,14 +96,22 @@ app_bench=$build/bench/app/app_bench
 view_bench=$build/bench/view/view_bench
 if [ -x "$app_bench" ]; then
   echo
-  echo "Window, from choosing the log to game 1 shown (best of 3, offscreen):"
-  QT_QPA_PLATFORM=offscreen /usr/bin/time -f "%M" -o "$work/time" "$app_bench" --benchmark_filter='WindowOpen' \
-    "$log" 2>/dev/null > "$work/app"
-  window=$(awk '/^WindowOpen/ { ms = $2 + 0; if (best == "" || ms < best) best = ms } END { printf "%.3f", best / 1000 }' \
-    "$work/app")
-  read -r kilobytes < "$work/time"
-  ratio=$(awk -v a="$window" -v b="${seconds["--list"]}" 'BEGIN { printf "%.2f", a / b }')
-  printf '  %ss, %s x --list; peak memory %d MB\n' "$window" "$ratio" $((kilobytes / 1024))
+  echo "Window, from choosing the log to game 1 shown (best of 3, offscreen), against --list (best of 3) just"
+  echo "before it, in 5 pairs: the machine's speed drifts, so each pair's ratio, and their median:"
+  ratios=()
+  for pair in 1 2 3 4 5; do
+    best_of_3 "--list" "$report" --list "$log"
+    QT_QPA_PLATFORM=offscreen /usr/bin/time -f "%M" -o "$work/time" "$app_bench" --benchmark_filter='WindowOpen' \
+      "$log" 2>/dev/null > "$work/app"
+    window=$(awk '/^WindowOpen/ { ms = $2 + 0; if (best == "" || ms < best) best = ms } END { printf "%.3f", best / 1000 }' \
+      "$work/app")
+    read -r kilobytes < "$work/time"
+    ratio=$(awk -v a="$window" -v b="${seconds["--list"]}" 'BEGIN { printf "%.2f", a / b }')
+    ratios+=("$ratio")
+    printf '  %ss against %ss, %s x --list; peak memory %d MB\n' "$window" "${seconds["--list"]}" "$ratio" \
+      $((kilobytes / 1024))
+  done
+  printf '  median %s x --list\n' "$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 3p)"
 fi
 if [ -x "$view_bench" ] && command -v Xvfb > /dev/null; then
   # A fresh X server of its own, on a display nobody uses: one that has
