@@ -103,6 +103,7 @@ void LogWindow::Start() {
     OpenOrAsk(SeasonOrder(paths));
   });
   connect(input, &WindowInput::closing, this, [this] {
+    if (season_) season_->Close();
     // A read still running is dropped with the session and shows nothing.
     if (analysing()) emit dropRequested();
   });

@@ -71,6 +71,11 @@ void SeasonWindows::ShowPlayers() {
   players_->activateWindow();
 }
 
+void SeasonWindows::Close() {
+  if (games_) games_->close();
+  if (players_) players_->close();
+}
+
 void SeasonWindows::CountPlayers() {
   fragtally::LogSession* log = session_.log();
   if (!players_ || !log) return;

@@ -37,6 +37,9 @@ class SeasonWindows : public QObject {
   // Ctrl+L and Ctrl+P: opens the window, or brings it to the front.
   void ShowGames();
   void ShowPlayers();
+  // Closes the games list and the players window: they belong to the main
+  // window, and go with it (Quit would otherwise leave them running).
+  void Close();
   // Ctrl+F: asks for a name and shows the next game with that player.
   void Find();
   // F3, Shift+F3: the next or previous game with the player last found.

@@ -29,6 +29,7 @@ class TestPlayers : public QObject, public test::ShellFixture {
   void sortFilterAndMinimum();
   void doubleClickListsThePlayersGames();
   void addsUpAsTheLogGrows();
+  void quitClosesTheSeasonWindows();
 
  private:
   PlayersWindow* OpenPlayers() {
@@ -143,6 +144,22 @@ void TestPlayers::addsUpAsTheLogGrows() {
       QIODevice::Append));
   QTRY_COMPARE_WITH_TIMEOUT(players->model()->rowCount(), 6, 5000);
   QCOMPARE(Column(players->model(), PlayersModel::Name).contains("Zoe"), true);
+}
+
+// Quit closes the main window; the games list and the players window go
+// with it, so the program ends rather than running on without it.
+void TestPlayers::quitClosesTheSeasonWindows() {
+  PlayersWindow* players = OpenPlayers();
+  QVERIFY(players);
+  shell_->current()->season()->ShowGames();
+  GamesWindow* games = shell_->current()->season()->games();
+  QVERIFY(games && games->isVisible());
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  QVERIFY(!shell_->window()->isVisible());
+  QVERIFY(!players->isVisible());
+  QVERIFY(!games->isVisible());
+  QVERIFY(QApplication::topLevelWidgets().size() > 0);
+  for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 QTEST_MAIN(TestPlayers)
