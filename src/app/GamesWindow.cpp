@@ -49,16 +49,10 @@ GamesWindow::GamesWindow(const Session& session, GamesModel::Decode decode, Sett
   view_->setObjectName(QStringLiteral("games"));
   view_->setAccessibleName(QStringLiteral("Games"));
   view_->setModel(filter_);
-  view_->setRootIsDecorated(false);
-  view_->setUniformRowHeights(true);
-  view_->setAllColumnsShowFocus(true);
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
   // The rows come in game order: no sort until a heading is clicked, which
   // spares a long season's list a sort as it opens.
   view_->header()->setSortIndicator(-1, Qt::AscendingOrder);
   view_->setSortingEnabled(true);
-  view_->header()->setSectionsMovable(true);
   view_->header()->setStretchLastSection(true);
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("count"));

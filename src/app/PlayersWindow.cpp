@@ -56,14 +56,8 @@ PlayersWindow::PlayersWindow(Settings& settings, QWidget* parent) : QWidget(pare
   view_->setObjectName(QStringLiteral("players"));
   view_->setAccessibleName(QStringLiteral("Players"));
   view_->setModel(filter_);
-  view_->setRootIsDecorated(false);
-  view_->setUniformRowHeights(true);
-  view_->setAllColumnsShowFocus(true);
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setSortingEnabled(true);
   view_->sortByColumn(PlayersModel::Score, Qt::DescendingOrder);
-  view_->header()->setSectionsMovable(true);
   const auto choose = [this](const QModelIndex& index) {
     if (index.isValid()) emit playerChosen(filter_->index(index.row(), PlayersModel::Name).data().toString());
   };

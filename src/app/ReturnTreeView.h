@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
 
 #include <functional>
 
-// A tree view where Return or Enter on a row calls onReturn: the view's own
-// activation depends on the platform's style, the season windows' lists
-// must not.
+// The season windows' lists: flat rows of even height, chosen whole, one at
+// a time, with columns the user may move; Return or Enter on a row calls
+// onReturn, since the view's own activation depends on the platform's style.
 class ReturnTreeView : public QTreeView {
  public:
-  using QTreeView::QTreeView;
+  explicit ReturnTreeView(QWidget* parent = nullptr) : QTreeView(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setSectionsMovable(true);
+  }
   std::function<void(const QModelIndex&)> onReturn;
 
  protected:
