@@ -19,7 +19,6 @@ namespace {
 // Large enough that the system calls cost nothing next to the analysis,
 // small enough to stay in the processor's caches.
 constexpr size_t kBufferSize = 1 << 20;
-constexpr size_t kPageBytes = 4096;
 
 bool IsGzip(const char* bytes, size_t size) {
   return size >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f && static_cast<unsigned char>(bytes[1]) == 0x8b;
@@ -46,7 +45,7 @@ struct LogFile::Inflater {
   bool padding = false;      // zero bytes came after a member: nothing else may
 };
 
-LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize + kPageBytes) {}
+LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize + kReadAlignment) {}
 
 LogFile::~LogFile() { Close(); }
 
@@ -179,12 +178,8 @@ bool LogFile::StillTheSameFile() {
 }
 
 std::string_view LogFile::Read() {
-  // Bytes read land at the place within a page that they have in the
-  // file: the kernel's copy is up to three times slower when they land a
-  // few bytes after it (as at the start of a buffer from malloc).
-  const size_t pad = (static_cast<size_t>(filePosition_) - reinterpret_cast<uintptr_t>(output_.data())) % kPageBytes;
-  char* const into = output_.data() + pad;
-  const size_t n = ReadInto(into, output_.size() - pad);
+  char* const into = output_.data() + ReadOffset(filePosition_, output_.data());
+  const size_t n = ReadInto(into, static_cast<size_t>(output_.data() + output_.size() - into));
   return {into, n};
 }
 

@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,16 @@
 #include <vector>
 
 namespace fragtally {
+
+// Where in a buffer to read bytes that lie at position in the file, so that
+// they land at the same place within a page as in the file: read() copies
+// up to three times slower when they land a few bytes after it (as at the
+// start of a buffer from malloc). The buffer needs kReadAlignment bytes of
+// room beyond what it reads.
+inline constexpr size_t kReadAlignment = 4096;
+inline size_t ReadOffset(int64_t position, const char* buffer) {
+  return (static_cast<size_t>(position) - reinterpret_cast<uintptr_t>(buffer)) % kReadAlignment;
+}
 
 class LogFile {
  public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Crc32.h"
+#include "LogFile.h"
 #include "OrderedPipeline.h"
 
 namespace fragtally {
@@ -382,8 +383,6 @@ namespace {
 // large the log.
 size_t MaxInFlight(unsigned threads) { return static_cast<size_t>(threads) + 2; }
 
-constexpr size_t kPageBytes = 4096;
-
 }  // namespace
 
 ParallelPass::ParallelPass(GameTables& tables, AnalyzerOptions options, ParallelOptions parallel, ReadFunction read,
@@ -446,12 +445,11 @@ void ParallelPass::ReadChunk() {
     held = std::make_shared<std::vector<char>>();
   }
   std::vector<char>& buffer = *held;
-  if (buffer.size() < kPageBytes + chunkBytes_ + carry_.size()) buffer.resize(kPageBytes + chunkBytes_ + carry_.size());
-  // The chunk starts a little into the buffer, so that the bytes read land
-  // at the same place within a page as they have in the file: the kernel's
-  // copy is up to three times slower when they land a few bytes after it.
-  const size_t pad =
-      (static_cast<size_t>(bytes_) - carry_.size() - reinterpret_cast<uintptr_t>(buffer.data())) % kPageBytes;
+  const size_t room = kReadAlignment + chunkBytes_ + carry_.size();
+  if (buffer.size() < room) buffer.resize(room);
+  // The chunk starts a little into the buffer, where the bytes read land
+  // at their place within a page (see ReadOffset).
+  const size_t pad = ReadOffset(bytes_ - static_cast<int64_t>(carry_.size()), buffer.data());
   char* base = buffer.data() + pad;
   std::memcpy(base, carry_.data(), carry_.size());
   size_t used = carry_.size();
