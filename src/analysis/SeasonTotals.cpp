@@ -36,22 +36,26 @@ void SeasonTotals::AddKills(Sums& sums, size_t weapon, int64_t count) {
   sums.weapons[weapon] += count;
 }
 
+void SeasonTotals::AddPlayer(Sums& sums, int64_t number, const Numbers& p) {
+  if (sums.lastGame != number) {
+    ++sums.games;
+    sums.lastGame = number;
+  }
+  sums.kills += p.kills;
+  sums.deaths += p.deaths;
+  sums.score += p.score;
+  if (p.playTime) {
+    sums.playTime += *p.playTime;
+    sums.timedKills += p.kills;
+  }
+  sums.headshots += p.headshots;
+  sums.teamKills += p.teamKills;
+}
+
 void SeasonTotals::Add(const GameResults& game) {
   for (const PlayerResult& p : game.players) {
     Sums& sums = SumsOf(p.last_name);
-    if (sums.lastGame != game.number) {
-      ++sums.games;
-      sums.lastGame = game.number;
-    }
-    sums.kills += p.kills;
-    sums.deaths += p.deaths;
-    sums.score += p.score;
-    if (p.play_time) {
-      sums.playTime += *p.play_time;
-      sums.timedKills += p.kills;
-    }
-    sums.headshots += p.headshots;
-    sums.teamKills += p.team_kills;
+    AddPlayer(sums, game.number, {p.kills, p.deaths, p.score, p.play_time, p.headshots, p.team_kills});
     for (const WeaponCount& w : p.weapons) AddKills(sums, WeaponOf(w.weapon), w.count);
   }
   for (const ResultEntry& w : game.winners) ++SumsOf(w.name).wins;
@@ -85,26 +89,19 @@ void SeasonTotals::Add(const GameTables& tables, int64_t g, int64_t number) {
   for (int s = 1; s <= n; ++s) {
     const PlayerSlot& slot = game.Slot(s);
     Sums& sums = SumsOf(LastNameOf(game, s, scratch));
-    if (sums.lastGame != number) {
-      ++sums.games;
-      sums.lastGame = number;
-    }
-    int64_t kills = 0;
+    Numbers p;  // as ComputeGameResults counts them
     const int64_t* const byWeapon = slotKills_.data() + static_cast<size_t>(s) * weapons;
     for (size_t w = 0; w < weapons; ++w) {
       if (byWeapon[w] == 0) continue;
-      kills += byWeapon[w];
+      p.kills += byWeapon[w];
       AddKills(sums, gameWeapons_[w], byWeapon[w]);
     }
-    sums.kills += kills;
-    sums.deaths += slot.Deaths;
-    sums.score += kills - slot.Deaths;
-    if (const std::optional<int64_t> played = SecondsBetween(slot.JoinTime, slot.QuitTime)) {
-      sums.playTime += *played;
-      sums.timedKills += kills;
-    }
-    sums.headshots += slot.Headshots;
-    sums.teamKills += slot.TeamKills;
+    p.deaths = slot.Deaths;
+    p.score = p.kills - slot.Deaths;
+    p.playTime = SecondsBetween(slot.JoinTime, slot.QuitTime);
+    p.headshots = slot.Headshots;
+    p.teamKills = slot.TeamKills;
+    AddPlayer(sums, number, p);
   }
   for (const ResultLine& w : game.Winners) ++SumsOf(RemoveTags(w.name)).wins;
   for (const ResultLine& l : game.Losers) ++SumsOf(RemoveTags(l.name)).losses;

@@ -83,6 +83,16 @@ class SeasonTotals {
   // The number of the weapon whose name is bytes, decoded.
   size_t WeaponOf(std::string_view bytes);
   static void AddKills(Sums& sums, size_t weapon, int64_t count);
+  // A player's numbers in a game, as its PlayerResult has them, weapons aside.
+  struct Numbers {
+    int64_t kills = 0;
+    int64_t deaths = 0;
+    int64_t score = 0;
+    std::optional<int64_t> playTime;
+    int64_t headshots = 0;
+    int64_t teamKills = 0;
+  };
+  static void AddPlayer(Sums& sums, int64_t number, const Numbers& p);
 
   const Decoder& decode_;
   std::vector<Sums> sums_;
