@@ -52,7 +52,9 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   r.number = g;
   r.number_in_log = g;
   r.games_in_log = tables.GameCount;
-  r.kills_tallied = game.KillsTallied;
+  // Kills counted without their victims fill no matrix: such a game reads
+  // as one whose kills are not counted, rather than as one without kills.
+  r.kills_tallied = game.KillsTallied && game.KillsByVictim;
   r.game_name = game.GameName;
   r.game_type = game.GameType;
   r.game_type_name = GameTypeName(game.GameType);
@@ -68,7 +70,8 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
   r.frags.assign(static_cast<size_t>(n), std::vector<int64_t>(static_cast<size_t>(n), 0));
   // The game's weapons in byte order of their names, so cells and kills
   // sort by a small number rather than by text.
-  const std::vector<CellTally>& tallies = game.CellTallies();
+  static const std::vector<CellTally> kNoCells;
+  const std::vector<CellTally>& tallies = game.KillsByVictim ? game.CellTallies() : kNoCells;
   constexpr uint32_t kUnused = UINT32_MAX;
   std::vector<uint32_t> rankOf(tables.WeaponCount(), kUnused);
   std::vector<WeaponId> weapons;
@@ -140,8 +143,10 @@ GameResults ComputeGameResults(const GameTables& tables, int64_t g) {
     for (const WeaponTally& t : slot.KilledBy) p.killed_by.push_back({tables.WeaponName(t.weapon), t.count});
     std::sort(p.killed_by.begin(), p.killed_by.end(),
               [](const WeaponCount& a, const WeaponCount& b) { return a.weapon < b.weapon; });
-    p.headshots = slot.Headshots;
-    p.team_kills = slot.TeamKills;
+    if (r.kills_tallied) {
+      p.headshots = slot.Headshots;
+      p.team_kills = slot.TeamKills;
+    }
     p.score = p.kills - p.deaths;
     if (p.play_time && *p.play_time != 0) {
       p.fpm = static_cast<double>(p.kills) / static_cast<double>(*p.play_time) * 60.0;

@@ -89,6 +89,11 @@ class Game {
   // kills) are counted: a pass without tallies leaves them out, and they
   // may be counted later from the game's bytes (see LogSession).
   bool KillsTallied = true;
+  // Whether the cells say whom each kill was of. A pass that counts each
+  // player's kills only (AnalyzerOptions::killsByVictim off) books every
+  // cell with victim slot 0 and keeps no deaths by weapon: enough to add
+  // the game to season totals, but no matrix to show.
+  bool KillsByVictim = true;
   // The game's bytes, from its opening line up to the next game's (or to
   // the end of what the first read booked), and their CRC-32: kept by a
   // first read without tallies, to find the same bytes again. 0 otherwise.

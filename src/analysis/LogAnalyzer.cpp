@@ -256,6 +256,11 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
   const std::vector<CellTally>& cells = game_->CellTallies();
   for (size_t i = 0; i < cells.size(); ++i) {
     const CellTally& cell = cells[i];
+    if (!options_.killsByVictim && cell.weapon < kIndexedWeapons) {
+      killsAt_.At(cell.attacker, cell.weapon) = static_cast<uint32_t>(i + 1);
+      cellNext_.push_back(0);
+      continue;
+    }
     uint32_t& first = FirstTallyOfCell(cell.attacker, cell.victim);
     cellNext_.push_back(first);
     first = static_cast<uint32_t>(i + 1);
@@ -265,9 +270,7 @@ LogAnalyzer::LogAnalyzer(GameTables& tables, AnalyzerOptions options, Position p
     for (size_t i = 0; i < tallies.size() && i < 0xFFFF; ++i) {
       const WeaponId weapon = tallies[i].weapon;
       if (weapon >= kIndexedWeapons) continue;
-      if (static_cast<int>(weapon) >= killedByStride_ || s >= killedByRows_) GrowKilledByIndex(s, weapon);
-      killedByAt_[static_cast<size_t>(s) * static_cast<size_t>(killedByStride_) + weapon] =
-          static_cast<uint16_t>(i + 1);
+      killedByAt_.At(s, weapon) = static_cast<uint16_t>(i + 1);
     }
   }
 }
@@ -407,6 +410,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   game_ = &tables_.OpenGame();
   game_->StartOffset = pieceBegin_ != nullptr ? pieceOffset_ + (line.data() - pieceBegin_) : carryOffset_;
   game_->KillsTallied = options_.tallyKills;
+  game_->KillsByVictim = options_.killsByVictim;
   // Games of a log are much alike: room for the cells of the game before
   // saves growing the table kill by kill.
   if (options_.tallyKills) game_->CellTallies().reserve(cellCount + cellCount / 16);
@@ -415,7 +419,8 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   lastNames_.clear();
   std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);
   cellNext_.clear();
-  std::fill(killedByAt_.begin(), killedByAt_.end(), uint16_t{0});
+  killedByAt_.Clear();
+  killsAt_.Clear();
   game_->StartTime = time;
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
@@ -476,14 +481,16 @@ void LogAnalyzer::BookJoin(std::string_view line, std::string_view time) {
   UseName(s, name);
 }
 
-void LogAnalyzer::UseName(int s, std::string_view name) {
-  if (!options_.tallyKills || name.empty()) return;
-  // Kill lines mostly name a player as the line before did: the bytes
-  // compared with those of the slot's last line are the whole cost.
+void LogAnalyzer::UseNewName(int s, std::string_view name) {
   if (static_cast<size_t>(s) >= lastNames_.size()) lastNames_.resize(static_cast<size_t>(s) + 1);
-  std::string& last = lastNames_[static_cast<size_t>(s)];
-  if (last == name && !last.empty()) return;
-  last = name;
+  LastName& last = lastNames_[static_cast<size_t>(s)];
+  if (name.size() <= kShortText) {
+    last.words = WordsOf(name);
+  } else {
+    if (last.size == name.size() && last.longer == name) return;
+    last.longer = name;
+  }
+  last.size = name.size();
   NameList& used = game_->NamesOf(s);
   std::string bare = RemoveTags(name);
   const auto at = std::find(used.names.begin(), used.names.end(), bare);
@@ -552,10 +559,14 @@ void LogAnalyzer::BookKill(const KillFields& fields) {
   if (*attacker != -1) UseName(SlotOf(*attacker), fields.attackerName);
 
   const WeaponId weapon = Weapon(fields.weapon);
-  TallyKilledBy(vs, weapon);
+  if (options_.killsByVictim) TallyKilledBy(vs, weapon);
   if (*victim == *attacker || *attacker == -1 || IsReadable(fields.means, "MOD_SUICIDE", readableEnd_)) return;
   const int as = SlotOf(*attacker);
-  TallyCell(as, vs, weapon);
+  if (options_.killsByVictim) {
+    TallyCell(as, vs, weapon);
+  } else {
+    TallyKill(as, weapon);
+  }
   PlayerSlot& attackerSlot = game_->Slot(as);
   attackerSlot.Headshots += int64_t{IsReadable(fields.place, "head", readableEnd_)} |
                             int64_t{IsReadable(fields.means, "MOD_HEAD_SHOT", readableEnd_)};
@@ -585,27 +596,10 @@ void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time, std::strin
 
 WeaponId LogAnalyzer::Weapon(std::string_view name) {
   // A log names few weapons; a small cache finds nearly every one without
-  // hashing the whole name. Names of up to 32 bytes are compared as four
-  // words, read straight from the line where its buffer goes on far
-  // enough, so finding one costs a few instructions.
+  // hashing the whole name: a name of up to 32 bytes is four words.
   const size_t size = name.size();
-  if (size == 0 || size > 32) return tables_.InternWeapon(name);
-  const char* bytes = name.data();
-  char copy[32] = {};
-  if (readableEnd_ == nullptr || readableEnd_ - bytes < 32) {
-    std::memcpy(copy, bytes, size);
-    bytes = copy;
-  }
-  auto word = [&](size_t i) {
-    uint64_t w;
-    std::memcpy(&w, bytes + 8 * i, 8);
-    const size_t kept = size > 8 * i ? size - 8 * i : 0;  // bytes of the name in it
-    return kept >= 8 ? w : w & ((uint64_t{1} << (8 * kept)) - 1);
-  };
-  const uint64_t w0 = word(0);
-  const uint64_t w1 = word(1);
-  const uint64_t w2 = size > 16 ? word(2) : 0;
-  const uint64_t w3 = size > 16 ? word(3) : 0;
+  if (size == 0 || size > kShortText) return tables_.InternWeapon(name);
+  const auto [w0, w1, w2, w3] = WordsOf(name);
   const uint64_t mixed =
       (w0 ^ (w1 * 0x9E3779B97F4A7C15ULL) ^ (w2 * 0xBF58476D1CE4E5B9ULL) ^ (w3 * 0x94D049BB133111EBULL) ^ size) *
       0xC2B2AE3D27D4EB4FULL;
@@ -620,11 +614,7 @@ WeaponId LogAnalyzer::Weapon(std::string_view name) {
 void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
   std::vector<WeaponTally>& tallies = game_->Slot(slot).KilledBy;
   if (weapon >= kIndexedWeapons) return AddTally(tallies, weapon);
-  // Where in the slot's list the weapon is, so a kill finds its tally
-  // without searching the list (which it would leave at no foreseeable
-  // place, a branch the processor keeps guessing wrong).
-  if (static_cast<int>(weapon) >= killedByStride_ || slot >= killedByRows_) GrowKilledByIndex(slot, weapon);
-  uint16_t& at = killedByAt_[static_cast<size_t>(slot) * static_cast<size_t>(killedByStride_) + weapon];
+  uint16_t& at = killedByAt_.At(slot, weapon);
   if (at != 0) {
     ++tallies[at - 1u].count;
     return;
@@ -635,18 +625,19 @@ void LogAnalyzer::TallyKilledBy(int slot, WeaponId weapon) {
   at = static_cast<uint16_t>(tallies.size());
 }
 
-void LogAnalyzer::GrowKilledByIndex(int slot, WeaponId weapon) {
-  const int stride = std::max(
-      killedByStride_, std::min(std::max({static_cast<int>(weapon) + 1, 2 * killedByStride_, 8}), kIndexedWeapons));
-  const int rows = std::max(killedByRows_, slot + 1);
-  std::vector<uint16_t> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), 0);
-  for (int r = 0; r < killedByRows_; ++r) {
-    std::copy_n(killedByAt_.begin() + static_cast<ptrdiff_t>(r) * killedByStride_, killedByStride_,
+template <typename Position>
+void LogAnalyzer::SlotWeaponIndex<Position>::Grow(int slot, int weapon) {
+  const int indexed = static_cast<int>(kIndexedWeapons);
+  const int stride = std::max(stride_, std::min(std::max({weapon + 1, 2 * stride_, 8}), indexed));
+  const int rows = std::max(rows_, slot + 1);
+  std::vector<Position> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), Position{0});
+  for (int r = 0; r < rows_; ++r) {
+    std::copy_n(at_.begin() + static_cast<ptrdiff_t>(r) * stride_, stride_,
                 grown.begin() + static_cast<ptrdiff_t>(r) * stride);
   }
-  killedByAt_ = std::move(grown);
-  killedByStride_ = stride;
-  killedByRows_ = rows;
+  at_ = std::move(grown);
+  stride_ = stride;
+  rows_ = rows;
 }
 
 uint32_t& LogAnalyzer::FirstTallyOfCell(int attacker, int victim) {
@@ -681,6 +672,20 @@ void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
   cells.push_back({static_cast<uint16_t>(attacker), static_cast<uint16_t>(victim), weapon, 1});
   cellNext_.push_back(first);
   first = static_cast<uint32_t>(cells.size());
+}
+
+void LogAnalyzer::TallyKill(int attacker, WeaponId weapon) {
+  if (weapon >= kIndexedWeapons) return TallyCell(attacker, kNoSlot, weapon);
+  std::vector<CellTally>& cells = game_->CellTallies();
+  uint32_t& at = killsAt_.At(attacker, weapon);
+  if (at != 0) {
+    uint32_t& count = cells[at - 1].count;
+    if (count != std::numeric_limits<uint32_t>::max()) ++count;
+    return;
+  }
+  cells.push_back({static_cast<uint16_t>(attacker), static_cast<uint16_t>(kNoSlot), weapon, 1});
+  cellNext_.push_back(0);  // in step with the cells; no chain runs through it
+  at = static_cast<uint32_t>(cells.size());
 }
 
 namespace {

@@ -22,9 +22,12 @@
 // line's time stamp, with no event between them, opens nothing.
 // Every other line changes nothing.
 
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +113,12 @@ struct AnalyzerOptions {
   // weapons. A list of games needs no more, and a big log's tallies are
   // most of its tables.
   bool tallyKills = true;
+  // Off, a kill that counts is tallied by attacker and weapon only: its
+  // cell names victim slot 0, and no deaths by weapon are kept. Each
+  // player's kills, weapons, head shots and team kills stay exact, which is
+  // all season totals add up, for much less work a kill line; the game has
+  // no matrix (Game::KillsByVictim).
+  bool killsByVictim = true;
 };
 
 class LogAnalyzer {
@@ -179,8 +188,23 @@ class LogAnalyzer {
   void BookCutLine(const CutLine& cut);
   void BookKill(const KillFields& fields);
   void BookResult(std::string_view line, std::vector<ResultLine>& side);
-  // Slot s was named so by a line.
-  void UseName(int s, std::string_view name);
+  // Slot s was named so by a line. Kill lines mostly name a player as the
+  // line before did: then the bytes compared with those of the slot's last
+  // line, a few words, are the whole cost.
+  void UseName(int s, std::string_view name) {
+    if (!options_.tallyKills || name.empty()) return;
+    if (static_cast<size_t>(s) < lastNames_.size() && name.size() <= kShortText) {
+      const LastName& last = lastNames_[static_cast<size_t>(s)];
+      const ShortText words = WordsOf(name);
+      // Word by word: == on the arrays would call memcmp.
+      const uint64_t differ = (last.words[0] ^ words[0]) | (last.words[1] ^ words[1]) | (last.words[2] ^ words[2]) |
+                              (last.words[3] ^ words[3]);
+      if (last.size == name.size() && differ == 0) return;
+    }
+    UseNewName(s, name);
+  }
+  // The same for a name that may differ from the slot's last one.
+  void UseNewName(int s, std::string_view name);
   void EndGame(int64_t g);
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
@@ -188,10 +212,40 @@ class LogAnalyzer {
   // The cell's entry in cellFirst_, the index grown to hold it.
   uint32_t& FirstTallyOfCell(int attacker, int victim);
   void GrowCellIndex(int attacker, int victim);
-  void GrowKilledByIndex(int slot, WeaponId weapon);
   void TallyCell(int attacker, int victim, WeaponId weapon);
+  // A kill tallied by attacker and weapon alone (see killsByVictim).
+  void TallyKill(int attacker, WeaponId weapon);
   void TallyKilledBy(int slot, WeaponId weapon);
   WeaponId Weapon(std::string_view name);
+  // A text of up to kShortText bytes as words, zero past its end: compared
+  // and hashed a word at a time, with no call.
+  static constexpr size_t kShortText = 32;
+  using ShortText = std::array<uint64_t, kShortText / 8>;
+  ShortText WordsOf(std::string_view text) const {
+    // Read straight from the line where its piece goes on far enough, and
+    // masked to the text's bytes: two loads and an and a word.
+    static constexpr auto kMask = [] {
+      std::array<unsigned char, 2 * kShortText> mask{};
+      for (size_t i = 0; i < kShortText; ++i) mask[i] = 0xFF;
+      return mask;
+    }();
+    const char* bytes = text.data();
+    char copy[kShortText] = {};
+    if (readableEnd_ == nullptr || readableEnd_ - bytes < static_cast<ptrdiff_t>(kShortText)) {
+      std::memcpy(copy, bytes, text.size());
+      bytes = copy;
+    }
+    const unsigned char* mask = kMask.data() + kShortText - text.size();
+    ShortText words;
+    for (size_t i = 0; i < words.size(); ++i) {
+      uint64_t w;
+      uint64_t m;
+      std::memcpy(&w, bytes + 8 * i, 8);
+      std::memcpy(&m, mask + 8 * i, 8);
+      words[i] = w & m;
+    }
+    return words;
+  }
 
   GameTables& tables_;
   const AnalyzerOptions options_;
@@ -225,8 +279,14 @@ class LogAnalyzer {
   // The newest slot of each id in the current game, in step with the
   // game's slot table.
   std::array<int, kIds> slotOfId_{};
-  // The name each slot of the current game had in its last line, as logged.
-  std::vector<std::string> lastNames_;
+  // The name each slot of the current game had in its last line, as
+  // logged: its words, or a longer one whole.
+  struct LastName {
+    size_t size = 0;  // 0: none yet
+    ShortText words{};
+    std::string longer;
+  };
+  std::vector<LastName> lastNames_;
   // The current game's cell tallies by (attacker, victim): the position + 1
   // of the cell's first tally, and for each tally the position + 1 of the
   // next one of its cell. A cell holds a few weapons, so a kill finds its
@@ -234,13 +294,31 @@ class LogAnalyzer {
   std::vector<uint32_t> cellFirst_;
   std::vector<uint32_t> cellNext_;
   int cellStride_ = 0;
-  // The current game's deaths by weapon: for each slot (row) and each of
-  // the log's first weapons, the position + 1 of its tally in the slot's
-  // KilledBy list, or 0.
-  static constexpr int kIndexedWeapons = 256;
-  std::vector<uint16_t> killedByAt_;
-  int killedByStride_ = 0;
-  int killedByRows_ = 0;
+  // For each slot (row) and each of the log's first weapons, where in a
+  // list the slot's tally of that weapon is (its position + 1), or 0: a
+  // kill finds its tally without searching the list, which it would leave
+  // at no foreseeable place, a branch the processor keeps guessing wrong.
+  static constexpr WeaponId kIndexedWeapons = 256;
+  template <typename Position>
+  class SlotWeaponIndex {
+   public:
+    // Weapon below kIndexedWeapons; the index grows to hold the entry.
+    Position& At(int slot, WeaponId weapon) {
+      if (static_cast<int>(weapon) >= stride_ || slot >= rows_) Grow(slot, static_cast<int>(weapon));
+      return at_[static_cast<size_t>(slot) * static_cast<size_t>(stride_) + weapon];
+    }
+    void Clear() { std::fill(at_.begin(), at_.end(), Position{0}); }
+
+   private:
+    void Grow(int slot, int weapon);
+    std::vector<Position> at_;
+    int stride_ = 0;
+    int rows_ = 0;
+  };
+  // The current game's deaths by weapon, in each slot's KilledBy list.
+  SlotWeaponIndex<uint16_t> killedByAt_;
+  // Without killsByVictim, the current game's cells by attacker and weapon.
+  SlotWeaponIndex<uint32_t> killsAt_;
 };
 
 // Fills in the kill tallies of game g (cells, deaths by weapon, head shots

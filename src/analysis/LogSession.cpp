@@ -275,8 +275,11 @@ void LogSession::StartLog() {
     log.tallyFd = ::dup(log.file.Descriptor());
     if (log.tallyFd < 0) s.lateTallies = false;
   }
-  const AnalyzerOptions analyzer{.tallyKills = options_.tallies == SessionOptions::Tallies::InPass ||
-                                               (options_.tallies == SessionOptions::Tallies::Late && !s.lateTallies)};
+  const SessionOptions::Tallies tallies = options_.tallies;
+  const AnalyzerOptions analyzer{.tallyKills = tallies == SessionOptions::Tallies::InPass ||
+                                               tallies == SessionOptions::Tallies::PerPlayer ||
+                                               (tallies == SessionOptions::Tallies::Late && !s.lateTallies),
+                                 .killsByVictim = tallies != SessionOptions::Tallies::PerPlayer};
   const auto ended = [this, &log](int64_t g) {
     if (onGameEnded) onGameEnded(log.gamesBefore + g);
   };
@@ -337,7 +340,9 @@ void LogSession::EndParallelRead() {
     tallies_->Add(std::move(jobs));
   }
   if (keptOpen) {
-    s.pass = parallel->Continue(AnalyzerOptions{.tallyKills = options_.tallies != SessionOptions::Tallies::Never});
+    s.pass =
+        parallel->Continue(AnalyzerOptions{.tallyKills = options_.tallies != SessionOptions::Tallies::Never,
+                                           .killsByVictim = options_.tallies != SessionOptions::Tallies::PerPlayer});
     s.phase = State::Phase::Sequential;
   } else {
     s.finished = true;

@@ -55,6 +55,10 @@ struct SessionOptions {
     InPass,  // the first read counts kills (what the text and JSON reports want)
     Late,    // a plain log's first read leaves them for later (the window)
     Never,   // no kill is ever counted (the list of games)
+    // The first read counts each player's kills by weapon, not whom they
+    // killed (AnalyzerOptions::killsByVictim): for season totals alone.
+    // Results() then has no kill counts, as for a game never tallied.
+    PerPlayer,
   };
   Tallies tallies = Tallies::InPass;
   // The last log is followed as it grows: at its end the unfinished last

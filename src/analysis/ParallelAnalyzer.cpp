@@ -542,7 +542,9 @@ LogAnalyzer::Position ParallelPass::Where() const {
 
 std::unique_ptr<LogAnalyzer> ParallelPass::Continue(AnalyzerOptions options) {
   assert(done_ && keepOpen_);
-  if (lone_ && options.tallyKills == options_.tallyKills) return std::move(lone_);
+  if (lone_ && options.tallyKills == options_.tallyKills && options.killsByVictim == options_.killsByVictim) {
+    return std::move(lone_);
+  }
   auto next = std::make_unique<LogAnalyzer>(tables_, options, Where());
   next->onGameEnded = onGameEnded;
   lone_.reset();

@@ -240,8 +240,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const bool streamed = options.players || options.mode == OutputMode::Csv || options.mode == OutputMode::Html;
   // The whole list keeps a line of short texts per game, not the games.
   const bool listed = options.mode == OutputMode::List && !options.game && !options.follow;
-  LogSession session(SessionOptions{.tallies = options.mode == OutputMode::List ? SessionOptions::Tallies::Never
-                                                                                : SessionOptions::Tallies::InPass,
+  // The players table adds up each player's numbers alone: no game's
+  // matrix is ever shown, so kills are not counted by victim.
+  SessionOptions::Tallies tallies = SessionOptions::Tallies::InPass;
+  if (options.mode == OutputMode::List) tallies = SessionOptions::Tallies::Never;
+  if (options.players) tallies = SessionOptions::Tallies::PerPlayer;
+  LogSession session(SessionOptions{.tallies = tallies,
                                     .follow = options.follow,
                                     .parallel = !options.follow,
                                     .releaseCompleteGames = (streamed || listed) && !options.follow,

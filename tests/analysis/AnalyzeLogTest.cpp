@@ -238,6 +238,14 @@ TEST(AnalyzeLog, NamesASlotUsed) {
        {{"Anna", "Ann"}},
        {1}},
       {"back to an earlier name", "  0:01 J;0;1;A\n  0:02 Q;0;1;B\n  0:03 J;0;1;A\n", {{"A", "B"}}, {0}},
+      // Names are compared a few bytes at a time, the long ones otherwise,
+      // and the last line's with fewer bytes after it than one of them.
+      {"names of 32 bytes and more that differ in their last byte",
+       "  0:01 J;0;1;" + std::string(32, 'a') + "\n  0:02 Q;0;1;" + std::string(31, 'a') + "b\n  0:03 Q;0;1;" +
+           std::string(40, 'a') + "\n  0:04 Q;0;1;" + std::string(39, 'a') + "b\n  0:05 Q;0;1;" + std::string(32, 'a') +
+           "\n",
+       {{std::string(32, 'a'), std::string(31, 'a') + "b", std::string(40, 'a'), std::string(39, 'a') + "b"}},
+       {0}},
       {"a slot a kill line opened starts with the name that line gives",
        "  0:02 K;0;2;axis;Vic;0;1;allies;Att;gun;30;MOD_RIFLE;head\n",
        {{"Att"}, {"Vic"}},

@@ -55,5 +55,23 @@ TEST(GameResults, SelfKillsSuicidesAndFallsShowNowhereInTheMatrix) {
   EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 10, 4}, {0, 0, 0}, {0, 0, 0}}));
 }
 
+// Tables that counted kills by attacker alone have no matrix: their
+// results must say the kills are not counted, not show a game without any.
+TEST(GameResults, KillsCountedByAttackerAloneReadAsNotCounted) {
+  const std::string log(test::kWorkedExample);
+  GameTables t;
+  AnalyzeLog(t, log, static_cast<int64_t>(log.size()), {}, {.killsByVictim = false});
+  const GameResults r = ComputeGameResults(t, 1);
+  EXPECT_FALSE(r.kills_tallied);
+  EXPECT_EQ(r.frags, (std::vector<std::vector<int64_t>>{{0, 0}, {0, 0}}));
+  EXPECT_TRUE(r.frag_weapons.empty());
+  for (const PlayerResult& p : r.players) {
+    EXPECT_EQ(p.kills, 0) << p.name;
+    EXPECT_EQ(p.headshots, 0) << p.name;
+    EXPECT_TRUE(p.weapons.empty()) << p.name;
+  }
+  EXPECT_EQ(r.players[0].deaths, 2);  // deaths are counted by every pass
+}
+
 }  // namespace
 }  // namespace fragtally

@@ -28,6 +28,18 @@ struct Case {
   std::string log;
 };
 
+// Every kind of pass must give the sequential tables: with kill tallies,
+// with kills counted by attacker alone, and without tallies.
+struct PassKind {
+  AnalyzerOptions options;
+  const char* what;  // said after a failure
+};
+const PassKind kPassKinds[] = {
+    {{}, ""},
+    {{.killsByVictim = false}, ", kills by attacker"},
+    {{.tallyKills = false}, ", no tallies"},
+};
+
 // Small logs whose lines fall on either side of a chunk boundary, wherever
 // it is put; each is analysed at many chunk sizes from one byte up.
 std::vector<Case> BoundaryCases() {
@@ -243,8 +255,7 @@ std::vector<int64_t> EndedSequentially(GameTables& tables, std::string_view log,
 
 TEST(ParallelAnalyzer, EveryChunkBoundaryGivesTheSequentialTables) {
   for (const Case& c : BoundaryCases()) {
-    for (const bool tally : {true, false}) {
-      const AnalyzerOptions options{.tallyKills = tally};
+    for (const auto& [options, kind] : kPassKinds) {
       GameTables expected;
       const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
       // Every size up to the longest line, then a spread of larger ones.
@@ -254,8 +265,7 @@ TEST(ParallelAnalyzer, EveryChunkBoundaryGivesTheSequentialTables) {
         ParallelAnalyzer pass(t, options, {.threads = chunk % 2 == 0 ? 2u : 3u, .chunkBytes = chunk});
         pass.onGameEnded = [&](int64_t g) { ends.push_back(g); };
         pass.Analyze(c.log);
-        ASSERT_EQ(TablesDifference(expected, t), "")
-            << c.what << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+        ASSERT_EQ(TablesDifference(expected, t), "") << c.what << ", chunks of " << chunk << kind;
         ASSERT_EQ(ends, expectedEnds) << c.what << ", chunks of " << chunk;
       }
     }
@@ -309,8 +319,7 @@ std::vector<int64_t> AnalyzeThenGoOn(GameTables& tables, std::string_view log, s
 
 TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
   for (const Case& c : BoundaryCases()) {
-    for (const bool tally : {true, false}) {
-      const AnalyzerOptions options{.tallyKills = tally};
+    for (const auto& [options, kind] : kPassKinds) {
       GameTables expected;
       const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
       for (size_t readUpTo = 0; readUpTo <= c.log.size(); readUpTo += readUpTo < 200 ? 1 : 7) {
@@ -318,7 +327,7 @@ TEST(ParallelAnalyzer, APassThatGoesOnGivesTheSequentialTables) {
           GameTables t;
           const std::vector<int64_t> ends = AnalyzeThenGoOn(t, c.log, readUpTo, chunk, options);
           ASSERT_EQ(TablesDifference(expected, t), "")
-              << c.what << ", read up to " << readUpTo << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+              << c.what << ", read up to " << readUpTo << ", chunks of " << chunk << kind;
           ASSERT_EQ(ends, expectedEnds) << c.what << ", read up to " << readUpTo << ", chunks of " << chunk;
         }
       }
@@ -344,8 +353,7 @@ TEST(ParallelAnalyzer, OverlongLinesGiveTheSequentialTables) {
       {"one after the other", game + longJoin(3, 70000) + "\n" + longJoin(4, 140000) + "\n" + next},
   };
   for (const Case& c : cases) {
-    for (const bool tally : {true, false}) {
-      const AnalyzerOptions options{.tallyKills = tally};
+    for (const auto& [options, kind] : kPassKinds) {
       GameTables expected;
       const std::vector<int64_t> expectedEnds = EndedSequentially(expected, c.log, options);
       for (const size_t chunk : {size_t{1000}, kMaxLineBytes - 1, kMaxLineBytes, kMaxLineBytes + 1, size_t{100000}}) {
@@ -482,27 +490,54 @@ TEST(ParallelAnalyzer, RealLogsGiveTheSequentialTablesAtEveryChunkSize) {
   for (const test::RealLog& real : test::RealLogs()) {
     const std::string log = test::ReadFile(folder / real.file);
     ASSERT_FALSE(log.empty()) << real.file;
-    for (const bool tally : {true, false}) {
+    for (const auto& [options, kind] : kPassKinds) {
       GameTables expected;
-      AnalyzeLog(expected, log, static_cast<int64_t>(log.size()), {}, {.tallyKills = tally});
+      AnalyzeLog(expected, log, static_cast<int64_t>(log.size()), {}, options);
       for (const size_t chunk : {size_t{1000}, size_t{65536 + 7}, size_t{1} << 20}) {
         GameTables t;
-        AnalyzeLogParallel(t, log, {.tallyKills = tally}, {.threads = chunk == 1000 ? 3u : 2u, .chunkBytes = chunk});
-        EXPECT_EQ(TablesDifference(expected, t), "")
-            << real.file << ", chunks of " << chunk << (tally ? "" : ", no tallies");
+        AnalyzeLogParallel(t, log, options, {.threads = chunk == 1000 ? 3u : 2u, .chunkBytes = chunk});
+        EXPECT_EQ(TablesDifference(expected, t), "") << real.file << ", chunks of " << chunk << kind;
       }
       // Read in parallel up to a point inside some game, then followed.
       for (const size_t readUpTo : {log.size() / 3, log.size() - log.size() / 7, log.size()}) {
         GameTables t;
-        AnalyzeThenGoOn(t, log, readUpTo, 65536, {.tallyKills = tally});
-        EXPECT_EQ(TablesDifference(expected, t), "")
-            << real.file << ", read up to " << readUpTo << (tally ? "" : ", no tallies");
-        if (tally) {
+        AnalyzeThenGoOn(t, log, readUpTo, 65536, options);
+        EXPECT_EQ(TablesDifference(expected, t), "") << real.file << ", read up to " << readUpTo << kind;
+        if (options.tallyKills && options.killsByVictim) {
           GameTables later;
           TallyLater(later, log, readUpTo);
           EXPECT_TRUE(SameShownGames(expected, later)) << real.file << ", read up to " << readUpTo << ", tallied later";
         }
       }
+    }
+  }
+}
+
+// A log that names more weapons than the passes index by number: the rest
+// are found another way, also in a game a pass goes on with.
+TEST(ParallelAnalyzer, WeaponsPastTheIndexedOnesGiveTheSequentialTables) {
+  LogBuilder log;
+  log.Init("  0:00", "many").Join("  0:00", 1, "Anna").Join("  0:00", 2, "Bert");
+  for (int round = 0; round < 2; ++round) {
+    for (int w = 0; w < 300; ++w) log.Kill("  0:10", 1 + (w % 3 == 0), 2 - (w % 3 == 0), "w" + std::to_string(w));
+  }
+  log.Shutdown("  5:00").Init("  6:00", "next").Kill("  6:10", 1, 2, "w299").Kill("  6:11", 1, 2, "w3");
+  const std::string text = log.str();
+  for (const auto& [options, kind] : kPassKinds) {
+    GameTables expected;
+    EndedSequentially(expected, text, options);
+    if (options.tallyKills) {
+      ASSERT_GT(expected.WeaponCount(), 256u);
+    }
+    for (const size_t chunk : {size_t{1000}, size_t{4096}}) {
+      GameTables t;
+      AnalyzeLogParallel(t, text, options, {.threads = 2, .chunkBytes = chunk});
+      ASSERT_EQ(TablesDifference(expected, t), "") << "chunks of " << chunk << kind;
+    }
+    for (const size_t readUpTo : {text.size() / 3, text.size() - 100, text.size()}) {
+      GameTables t;
+      AnalyzeThenGoOn(t, text, readUpTo, 1000, options);
+      ASSERT_EQ(TablesDifference(expected, t), "") << "read up to " << readUpTo << kind;
     }
   }
 }

@@ -18,28 +18,52 @@ namespace {
 
 using test::LogBuilder;
 
-std::unique_ptr<GameTables> Analyze(std::string_view text) {
-  auto tables = std::make_unique<GameTables>();
-  AnalyzeLog(*tables, text, static_cast<int64_t>(text.size()));
-  return tables;
+// A log analysed as the window and the site do (kills by victim), and as
+// the players table does (kills by attacker alone).
+struct Analysed {
+  std::unique_ptr<GameTables> full = std::make_unique<GameTables>();
+  std::unique_ptr<GameTables> byAttacker = std::make_unique<GameTables>();
+};
+
+Analysed Analyze(std::string_view text) {
+  Analysed a;
+  AnalyzeLog(*a.full, text, static_cast<int64_t>(text.size()));
+  AnalyzeLog(*a.byAttacker, text, static_cast<int64_t>(text.size()), {}, {.killsByVictim = false});
+  return a;
 }
 
-// The totals of the logs' games, numbered on across the logs, added both ways.
-void ExpectBothWaysAlike(const std::vector<const GameTables*>& logs, const Decoder& decode) {
+void ExpectSameTotals(const SeasonTotals& from, const SeasonTotals& fromResults);
+
+// The totals of the logs' games, numbered on across the logs, added from
+// their results and from both kinds of tables.
+void ExpectBothWaysAlike(const std::vector<const Analysed*>& logs, const Decoder& decode) {
   SeasonTotals fromResults(decode);
   SeasonTotals fromTables(decode);
+  SeasonTotals fromAttackers(decode);
   int64_t number = 0;
-  for (const GameTables* tables : logs) {
-    for (int64_t g = 1; g <= tables->GameCount; ++g) {
+  for (const Analysed* log : logs) {
+    const GameTables& tables = *log->full;
+    ASSERT_EQ(log->byAttacker->GameCount, tables.GameCount);
+    for (int64_t g = 1; g <= tables.GameCount; ++g) {
       ++number;
-      GameResults results = ComputeGameResults(*tables, g);
+      GameResults results = ComputeGameResults(tables, g);
       results.number = number;
       fromResults.Add(results);
-      fromTables.Add(*tables, g, number);
+      fromTables.Add(tables, g, number);
+      fromAttackers.Add(*log->byAttacker, g, number);
     }
   }
+  {
+    SCOPED_TRACE("from tables");
+    ExpectSameTotals(fromTables, fromResults);
+  }
+  SCOPED_TRACE("from tables with kills by attacker");
+  ExpectSameTotals(fromAttackers, fromResults);
+}
+
+void ExpectSameTotals(const SeasonTotals& from, const SeasonTotals& fromResults) {
+  const std::vector<PlayerTotals> actual = from.Sorted();
   const std::vector<PlayerTotals> expected = fromResults.Sorted();
-  const std::vector<PlayerTotals> actual = fromTables.Sorted();
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const PlayerTotals& e = expected[i];
@@ -64,8 +88,9 @@ void ExpectBothWaysAlike(const std::vector<const GameTables*>& logs, const Decod
 // What the shortcut could get wrong: a name written in two encodings that
 // decode alike (one player, the game counted once), a rename, colour codes
 // in result lines, a weapon tie settled by name, kills by the world and
-// suicides, a game never closed; and two logs whose tables number the
-// same weapons differently, added into one season.
+// suicides, a game never closed, more weapons than a pass indexes; and two
+// logs whose tables number the same weapons differently, added into one
+// season.
 TEST(SeasonTotals, FromTablesAsFromResults) {
   std::string error;
   const std::optional<Decoder> cp1250 = Decoder::Create("WINDOWS-1250", error);
@@ -90,7 +115,7 @@ TEST(SeasonTotals, FromTablesAsFromResults) {
       .Join("  3:00", 1, "Vandal")
       .Kill("  3:10", 1, 0, "mp40")
       .Kill("  3:20", 1, 0, "bar");
-  const std::unique_ptr<GameTables> a = Analyze(first);
+  const Analysed a = Analyze(first);
   LogBuilder second;
   second.Init("  0:00", "m1")
       .Join("  0:00", 0, "Cy")
@@ -99,24 +124,28 @@ TEST(SeasonTotals, FromTablesAsFromResults) {
       .Kill("  0:20", 0, 1, "bar")
       .Kill("  0:30", 0, 1, "rifle")
       .Shutdown("  1:00");
-  const std::unique_ptr<GameTables> b = Analyze(second);
-  ASSERT_NE(a->WeaponName(0), b->WeaponName(0));
-  ExpectBothWaysAlike({a.get(), b.get()}, *cp1250);
-  ExpectBothWaysAlike({b.get(), a.get()}, Decoder::Utf8());
+  // More weapons than a pass indexes by number; the favourite among them.
+  second.Init("  2:00", "m3").Join("  2:00", 0, "Cy").Join("  2:00", 1, "Ed");
+  for (int w = 0; w < 300; ++w) second.Kill("  2:10", 1, 0, "w" + std::to_string(w));
+  second.Kill("  2:20", 1, 0, "w280").Kill("  2:21", 0, 1, "w290").Shutdown("  3:00");
+  const Analysed b = Analyze(second);
+  ASSERT_NE(a.full->WeaponName(0), b.full->WeaponName(0));
+  ExpectBothWaysAlike({&a, &b}, *cp1250);
+  ExpectBothWaysAlike({&b, &a}, Decoder::Utf8());
 }
 
 TEST(SeasonTotals, FromTablesAsFromResultsOfTheRealLogs) {
   std::string why;
   const std::filesystem::path folder = test::RealLogsFolder(&why);
   if (folder.empty()) GTEST_SKIP() << why;
-  std::vector<std::unique_ptr<GameTables>> logs;
-  std::vector<const GameTables*> season;
+  std::vector<std::unique_ptr<Analysed>> logs;
+  std::vector<const Analysed*> season;
   for (const test::RealLog& log : test::RealLogs()) {
     SCOPED_TRACE(log.file);
     std::string error;
     const std::optional<Decoder> decode = Decoder::Create(log.encoding, error);
     ASSERT_TRUE(decode) << error;
-    logs.push_back(Analyze(test::ReadFile(folder / log.file)));
+    logs.push_back(std::make_unique<Analysed>(Analyze(test::ReadFile(folder / log.file))));
     season.push_back(logs.back().get());
     ExpectBothWaysAlike({logs.back().get()}, *decode);
   }

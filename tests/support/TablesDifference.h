@@ -86,6 +86,7 @@ inline std::string GameDifference(const Game& a, const Game& b, int64_t g, const
       Differs(d, at + "Losers", Joined(a.Losers), Joined(b.Losers)) ||
       Differs(d, at + "StartOffset", a.StartOffset, b.StartOffset) ||
       Differs(d, at + "KillsTallied", a.KillsTallied, b.KillsTallied) ||
+      Differs(d, at + "KillsByVictim", a.KillsByVictim, b.KillsByVictim) ||
       Differs(d, at + "PlayerCount", a.PlayerCount(), b.PlayerCount()) ||
       Differs(d, at + "cells", a.CellTallies().size(), b.CellTallies().size())) {
     return d;
