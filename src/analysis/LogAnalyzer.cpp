@@ -402,6 +402,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
     return;
   }
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
+  ForgetTallies();
   // The game before is complete: give back what its tables reserved, when
   // that is more than a little.
   const size_t cellCount = game_->CellTallies().size();
@@ -417,10 +418,7 @@ void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
   game_->ReserveSlots(playersBefore);
   slotOfId_.fill(kNoSlot);
   lastNames_.clear();
-  std::fill(cellFirst_.begin(), cellFirst_.end(), 0u);
   cellNext_.clear();
-  killedByAt_.Clear();
-  killsAt_.Clear();
   game_->StartTime = time;
   game_->GameName = ReadKey(line, "gamename");
   game_->GameType = ReadKey(line, "g_gametype");
@@ -444,6 +442,24 @@ void LogAnalyzer::BookGameEnd(std::string_view time) {
     if (game_->Slot(s).QuitTime.empty()) game_->Slot(s).QuitTime = game_->EndTime;
   }
   if (endedGames_ < tables_.GameCount) EndGame(tables_.GameCount);
+}
+
+void LogAnalyzer::ForgetTallies() {
+  // Only the entries of the game's own tallies: the indexes are as large as
+  // the most slots any game had, most of them unused by a usual game.
+  for (const CellTally& cell : game_->CellTallies()) {
+    if (!options_.killsByVictim && cell.weapon < kIndexedWeapons) {
+      killsAt_.At(cell.attacker, cell.weapon) = 0;
+    } else {
+      FirstTallyOfCell(cell.attacker, cell.victim) = 0;
+    }
+  }
+  for (int s = 0; s <= game_->PlayerCount(); ++s) {
+    const std::vector<WeaponTally>& tallies = game_->Slot(s).KilledBy;
+    for (size_t i = 0; i < tallies.size() && i < 0xFFFF; ++i) {
+      if (tallies[i].weapon < kIndexedWeapons) killedByAt_.At(s, tallies[i].weapon) = 0;
+    }
+  }
 }
 
 void LogAnalyzer::EndGame(int64_t g) {
@@ -594,7 +610,7 @@ void LogAnalyzer::RecordQuit(int id, int slot, std::string_view time, std::strin
   }
 }
 
-WeaponId LogAnalyzer::Weapon(std::string_view name) {
+inline WeaponId LogAnalyzer::Weapon(std::string_view name) {
   // A log names few weapons; a small cache finds nearly every one without
   // hashing the whole name: a name of up to 32 bytes is four words.
   const size_t size = name.size();
@@ -607,7 +623,12 @@ WeaponId LogAnalyzer::Weapon(std::string_view name) {
   if (entry.size == size && entry.word[0] == w0 && entry.word[1] == w1 && entry.word[2] == w2 && entry.word[3] == w3) {
     return entry.weapon;
   }
-  entry = {{w0, w1, w2, w3}, static_cast<uint32_t>(size), tables_.InternWeapon(name)};
+  return CacheWeapon(entry, name);
+}
+
+WeaponId LogAnalyzer::CacheWeapon(WeaponCacheEntry& entry, std::string_view name) {
+  const auto [w0, w1, w2, w3] = WordsOf(name);
+  entry = {{w0, w1, w2, w3}, static_cast<uint32_t>(name.size()), tables_.InternWeapon(name)};
   return entry.weapon;
 }
 
@@ -674,15 +695,16 @@ void LogAnalyzer::TallyCell(int attacker, int victim, WeaponId weapon) {
   first = static_cast<uint32_t>(cells.size());
 }
 
-void LogAnalyzer::TallyKill(int attacker, WeaponId weapon) {
+inline void LogAnalyzer::TallyKill(int attacker, WeaponId weapon) {
   if (weapon >= kIndexedWeapons) return TallyCell(attacker, kNoSlot, weapon);
-  std::vector<CellTally>& cells = game_->CellTallies();
   uint32_t& at = killsAt_.At(attacker, weapon);
-  if (at != 0) {
-    uint32_t& count = cells[at - 1].count;
-    if (count != std::numeric_limits<uint32_t>::max()) ++count;
-    return;
-  }
+  if (at == 0) return AddKillTally(attacker, weapon, at);
+  uint32_t& count = game_->CellTallies()[at - 1].count;
+  if (count != std::numeric_limits<uint32_t>::max()) ++count;
+}
+
+void LogAnalyzer::AddKillTally(int attacker, WeaponId weapon, uint32_t& at) {
+  std::vector<CellTally>& cells = game_->CellTallies();
   cells.push_back({static_cast<uint16_t>(attacker), static_cast<uint16_t>(kNoSlot), weapon, 1});
   cellNext_.push_back(0);  // in step with the cells; no chain runs through it
   at = static_cast<uint32_t>(cells.size());

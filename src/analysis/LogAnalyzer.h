@@ -22,7 +22,6 @@
 // line's time stamp, with no event between them, opens nothing.
 // Every other line changes nothing.
 
-#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -206,6 +205,8 @@ class LogAnalyzer {
   // The same for a name that may differ from the slot's last one.
   void UseNewName(int s, std::string_view name);
   void EndGame(int64_t g);
+  // Clears what the indexes below hold of the current game's tallies.
+  void ForgetTallies();
 
   int SlotOf(int id) const { return slotOfId_[static_cast<size_t>(id)]; }
   int OpenSlot(int id);
@@ -213,8 +214,10 @@ class LogAnalyzer {
   uint32_t& FirstTallyOfCell(int attacker, int victim);
   void GrowCellIndex(int attacker, int victim);
   void TallyCell(int attacker, int victim, WeaponId weapon);
-  // A kill tallied by attacker and weapon alone (see killsByVictim).
+  // A kill tallied by attacker and weapon alone (see killsByVictim); the
+  // first of its kind is added out of line, so the usual kill is inlined.
   void TallyKill(int attacker, WeaponId weapon);
+  [[gnu::noinline]] void AddKillTally(int attacker, WeaponId weapon, uint32_t& at);
   void TallyKilledBy(int slot, WeaponId weapon);
   WeaponId Weapon(std::string_view name);
   // A text of up to kShortText bytes as words, zero past its end: compared
@@ -272,6 +275,9 @@ class LogAnalyzer {
   };
   static constexpr int kWeaponCacheBits = 6;
   std::array<WeaponCacheEntry, size_t{1} << kWeaponCacheBits> weaponCache_{};
+  // A weapon the cache missed, put in the entry; out of line, so that the
+  // usual weapon is found inline.
+  [[gnu::noinline]] WeaponId CacheWeapon(WeaponCacheEntry& entry, std::string_view name);
   // While lines of a piece are booked, its end: bytes up to it may be read
   // past a field.
   const char* readableEnd_ = nullptr;
@@ -307,7 +313,6 @@ class LogAnalyzer {
       if (static_cast<int>(weapon) >= stride_ || slot >= rows_) Grow(slot, static_cast<int>(weapon));
       return at_[static_cast<size_t>(slot) * static_cast<size_t>(stride_) + weapon];
     }
-    void Clear() { std::fill(at_.begin(), at_.end(), Position{0}); }
 
    private:
     void Grow(int slot, int weapon);
