@@ -59,7 +59,8 @@ struct PlayerSlot {
 };
 
 // Every name a slot used (join, kill and quit lines), colour codes removed,
-// in order of first use; names[last] is the one used last.
+// in order of first use; names[last] is the one used last. A pass that
+// counts kills by attacker alone keeps the last one only.
 struct NameList {
   std::vector<std::string> names;
   size_t last = 0;

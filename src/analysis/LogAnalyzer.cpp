@@ -289,6 +289,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
     if (lf == nullptr) return;
     pieceBegin_ = nullptr;
     BookLine(carry_);
+    RecordPendingNames();  // before the carried line is let go
     carry_.clear();
     p = static_cast<const char*>(lf) + 1;
   }
@@ -304,6 +305,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
   }
   readableEnd_ = nullptr;
   pieceBegin_ = nullptr;
+  RecordPendingNames();  // the piece is the caller's, and only for this call
   if (p < end) {
     carry_.assign(p, std::min(static_cast<size_t>(end - p), kMaxLineBytes));
     carryOffset_ = offset + (p - piece.data());
@@ -313,6 +315,7 @@ void LogAnalyzer::Feed(std::string_view piece) {
 void LogAnalyzer::Finish() {
   pieceBegin_ = nullptr;
   if (carry_.size() >= 2) BookLine(carry_);
+  RecordPendingNames();
   carry_.clear();
 }
 
@@ -389,6 +392,7 @@ void LogAnalyzer::BookCutLine(const CutLine& cut) {
 }
 
 void LogAnalyzer::BookInitGame(std::string_view line, std::string_view time) {
+  RecordPendingNames();  // into the game they were named in
   if (continuation_ != nullptr && tables_.GameCount == 0) continuation_->anyEvent = !quiet_;
   if (quiet_ && tables_.GameCount > 0 && time == game_->StartTime) {
     // Many servers write the opening line twice; the second one names
@@ -509,9 +513,23 @@ void LogAnalyzer::UseNewName(int s, std::string_view name) {
   last.size = name.size();
   NameList& used = game_->NamesOf(s);
   std::string bare = RemoveTags(name);
+  if (!options_.killsByVictim) {
+    used.names.assign(1, std::move(bare));
+    used.last = 0;
+    return;
+  }
   const auto at = std::find(used.names.begin(), used.names.end(), bare);
   used.last = static_cast<size_t>(at - used.names.begin());
   if (at == used.names.end()) used.names.push_back(std::move(bare));
+}
+
+void LogAnalyzer::RecordPendingNames() {
+  for (const int s : pendingSlots_) {
+    std::string_view& pending = pendingNames_[static_cast<size_t>(s)];
+    RecordName(s, pending);
+    pending = {};
+  }
+  pendingSlots_.clear();
 }
 
 void LogAnalyzer::BookResult(std::string_view line, std::vector<ResultLine>& side) {

@@ -113,10 +113,11 @@ struct AnalyzerOptions {
   // most of its tables.
   bool tallyKills = true;
   // Off, a kill that counts is tallied by attacker and weapon only: its
-  // cell names victim slot 0, and no deaths by weapon are kept. Each
-  // player's kills, weapons, head shots and team kills stay exact, which is
-  // all season totals add up, for much less work a kill line; the game has
-  // no matrix (Game::KillsByVictim).
+  // cell names victim slot 0, and no deaths by weapon are kept; of the
+  // names a slot used, only the last is kept. Each player's kills, weapons,
+  // head shots, team kills and last name stay exact, which is all season
+  // totals add up, for much less work a kill line; the game has no matrix
+  // (Game::KillsByVictim).
   bool killsByVictim = true;
 };
 
@@ -190,8 +191,12 @@ class LogAnalyzer {
   // Slot s was named so by a line. Kill lines mostly name a player as the
   // line before did: then the bytes compared with those of the slot's last
   // line, a few words, are the whole cost.
-  void UseName(int s, std::string_view name) {
+  [[gnu::always_inline]] void UseName(int s, std::string_view name) {
     if (!options_.tallyKills || name.empty()) return;
+    if (!options_.killsByVictim) return PendName(s, name);
+    RecordName(s, name);
+  }
+  void RecordName(int s, std::string_view name) {
     if (static_cast<size_t>(s) < lastNames_.size() && name.size() <= kShortText) {
       const LastName& last = lastNames_[static_cast<size_t>(s)];
       const ShortText words = WordsOf(name);
@@ -204,6 +209,17 @@ class LogAnalyzer {
   }
   // The same for a name that may differ from the slot's last one.
   void UseNewName(int s, std::string_view name);
+  // A pass that counts kills by attacker keeps each slot's last name only
+  // (all season totals look at): a name waits as a view into its line
+  // until the lines it lies in are let go or the game ends, and only the
+  // last one a slot had then is recorded, replacing the one before.
+  [[gnu::always_inline]] void PendName(int s, std::string_view name) {
+    if (static_cast<size_t>(s) >= pendingNames_.size()) pendingNames_.resize(static_cast<size_t>(s) + 1);
+    std::string_view& pending = pendingNames_[static_cast<size_t>(s)];
+    if (pending.data() == nullptr) pendingSlots_.push_back(s);
+    pending = name;
+  }
+  void RecordPendingNames();
   void EndGame(int64_t g);
   // Clears what the indexes below hold of the current game's tallies.
   void ForgetTallies();
@@ -293,6 +309,10 @@ class LogAnalyzer {
     std::string longer;
   };
   std::vector<LastName> lastNames_;
+  // Names waiting to be recorded (see PendName), by slot; the slots that
+  // have one.
+  std::vector<std::string_view> pendingNames_;
+  std::vector<int> pendingSlots_;
   // The current game's cell tallies by (attacker, victim): the position + 1
   // of the cell's first tally, and for each tally the position + 1 of the
   // next one of its cell. A cell holds a few weapons, so a kill finds its

@@ -278,7 +278,7 @@ class ChunkMerger {
     for (size_t id = 0; id < before.size(); ++id) {
       const ContinuedGame::ById& quits = record.ids[id];
       if (before[id] != kNoSlot && !quits.quitNames.empty()) {
-        AddNames(into.NamesOf(before[id]), quits.quitNames, quits.lastQuitName);
+        UseNames(into.NamesOf(before[id]), quits.quitNames, quits.lastQuitName);
       }
     }
     slotMap_.assign(static_cast<size_t>(head.PlayerCount()) + 1, kNoSlot);
@@ -302,7 +302,7 @@ class ChunkMerger {
         to.TeamKills += from.TeamKills;
         for (const WeaponTally& t : from.KilledBy) AddTally(to.KilledBy, weapons_[t.weapon], t.count);
         const NameList& names = head.Names(ls);
-        if (!names.names.empty()) AddNames(into.NamesOf(slot), names.names, names.last);
+        if (!names.names.empty()) UseNames(into.NamesOf(slot), names.names, names.last);
       }
       slotMap_[static_cast<size_t>(ls)] = slot;
     }
@@ -310,6 +310,17 @@ class ChunkMerger {
     for (ResultLine& r : head.Winners) into.Winners.push_back(std::move(r));
     for (ResultLine& r : head.Losers) into.Losers.push_back(std::move(r));
     if (!head.CellTallies().empty()) MergeCells(into, head.CellTallies());
+  }
+
+  // Names a slot used later: added, or, where a pass keeps a slot's last
+  // name only (kills counted by attacker), the last one in place of all.
+  void UseNames(NameList& to, const std::vector<std::string>& names, size_t last) const {
+    if (!options_.killsByVictim) {
+      to.names.assign(1, names[last]);
+      to.last = 0;
+      return;
+    }
+    AddNames(to, names, last);
   }
 
   // Names a slot used later, in order of first use, the last one used at last.
