@@ -633,7 +633,8 @@ inline WeaponId LogAnalyzer::Weapon(std::string_view name) {
   // hashing the whole name: a name of up to 32 bytes is four words.
   const size_t size = name.size();
   if (size == 0 || size > kShortText) return tables_.InternWeapon(name);
-  const auto [w0, w1, w2, w3] = WordsOf(name);
+  const ShortText words = WordsOf(name);
+  const auto [w0, w1, w2, w3] = words;
   const uint64_t mixed =
       (w0 ^ (w1 * 0x9E3779B97F4A7C15ULL) ^ (w2 * 0xBF58476D1CE4E5B9ULL) ^ (w3 * 0x94D049BB133111EBULL) ^ size) *
       0xC2B2AE3D27D4EB4FULL;
@@ -641,12 +642,11 @@ inline WeaponId LogAnalyzer::Weapon(std::string_view name) {
   if (entry.size == size && entry.word[0] == w0 && entry.word[1] == w1 && entry.word[2] == w2 && entry.word[3] == w3) {
     return entry.weapon;
   }
-  return CacheWeapon(entry, name);
+  return CacheWeapon(entry, name, words);
 }
 
-WeaponId LogAnalyzer::CacheWeapon(WeaponCacheEntry& entry, std::string_view name) {
-  const auto [w0, w1, w2, w3] = WordsOf(name);
-  entry = {{w0, w1, w2, w3}, static_cast<uint32_t>(name.size()), tables_.InternWeapon(name)};
+WeaponId LogAnalyzer::CacheWeapon(WeaponCacheEntry& entry, std::string_view name, const ShortText& words) {
+  entry = {words, static_cast<uint32_t>(name.size()), tables_.InternWeapon(name)};
   return entry.weapon;
 }
 

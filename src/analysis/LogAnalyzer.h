@@ -285,7 +285,7 @@ class LogAnalyzer {
 
   // Weapons met lately, by their names' bytes (see Weapon()).
   struct WeaponCacheEntry {
-    std::array<uint64_t, 4> word{};
+    ShortText word{};
     uint32_t size = 0;  // 0: empty
     WeaponId weapon = 0;
   };
@@ -293,7 +293,7 @@ class LogAnalyzer {
   std::array<WeaponCacheEntry, size_t{1} << kWeaponCacheBits> weaponCache_{};
   // A weapon the cache missed, put in the entry; out of line, so that the
   // usual weapon is found inline.
-  [[gnu::noinline]] WeaponId CacheWeapon(WeaponCacheEntry& entry, std::string_view name);
+  [[gnu::noinline]] WeaponId CacheWeapon(WeaponCacheEntry& entry, std::string_view name, const ShortText& words);
   // While lines of a piece are booked, its end: bytes up to it may be read
   // past a field.
   const char* readableEnd_ = nullptr;

@@ -44,6 +44,13 @@ bool StartsCompressed(int fd) {
   return ReadAt(fd, 0, magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
 }
 
+// The pass the session's tallies ask for; a first read whose kills are
+// left for later counts none.
+AnalyzerOptions PassOptions(SessionOptions::Tallies tallies, bool leftForLater) {
+  return {.tallyKills = tallies != SessionOptions::Tallies::Never && !leftForLater,
+          .killsByVictim = tallies != SessionOptions::Tallies::PerPlayer};
+}
+
 }  // namespace
 
 // The bytes of one game read again, checked and counted: on the worker or,
@@ -275,11 +282,7 @@ void LogSession::StartLog() {
     log.tallyFd = ::dup(log.file.Descriptor());
     if (log.tallyFd < 0) s.lateTallies = false;
   }
-  const SessionOptions::Tallies tallies = options_.tallies;
-  const AnalyzerOptions analyzer{.tallyKills = tallies == SessionOptions::Tallies::InPass ||
-                                               tallies == SessionOptions::Tallies::PerPlayer ||
-                                               (tallies == SessionOptions::Tallies::Late && !s.lateTallies),
-                                 .killsByVictim = tallies != SessionOptions::Tallies::PerPlayer};
+  const AnalyzerOptions analyzer = PassOptions(options_.tallies, s.lateTallies);
   const auto ended = [this, &log](int64_t g) {
     if (onGameEnded) onGameEnded(log.gamesBefore + g);
   };
@@ -340,9 +343,7 @@ void LogSession::EndParallelRead() {
     tallies_->Add(std::move(jobs));
   }
   if (keptOpen) {
-    s.pass =
-        parallel->Continue(AnalyzerOptions{.tallyKills = options_.tallies != SessionOptions::Tallies::Never,
-                                           .killsByVictim = options_.tallies != SessionOptions::Tallies::PerPlayer});
+    s.pass = parallel->Continue(PassOptions(options_.tallies, false));
     s.phase = State::Phase::Sequential;
   } else {
     s.finished = true;
