@@ -2,15 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace fragtally {
 
@@ -22,6 +27,87 @@ constexpr size_t kBufferSize = 1 << 20;
 
 bool IsGzip(const char* bytes, size_t size) {
   return size >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f && static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+// Mapped files that may be cut short while they are read. When a page of
+// one lies past the file's new end, touching it raises SIGBUS; the handler
+// puts a page of zeros there, so the touch is made again and reads zeros,
+// and records the lowest such page, which Intact() looks at. Faults
+// anywhere else go to the handler there was before, or end the program as
+// they would have. The table is fixed and lock-free, as a signal handler
+// needs.
+struct GuardedMapping {
+  std::atomic<bool> taken{false};
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};  // 0 while the entry is being set up
+  std::atomic<uintptr_t> fault{UINTPTR_MAX};
+};
+constexpr size_t kGuardedMappings = 64;
+std::array<GuardedMapping, kGuardedMappings> guardedMappings;
+struct sigaction busErrorBefore {};
+uintptr_t guardedPageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+  for (GuardedMapping& g : guardedMappings) {
+    const uintptr_t end = g.end.load(std::memory_order_acquire);
+    if (at >= end || at < g.begin.load(std::memory_order_acquire)) continue;
+    const uintptr_t page = at & ~(guardedPageSize - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), guardedPageSize, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == MAP_FAILED) break;
+    uintptr_t lowest = g.fault.load(std::memory_order_relaxed);
+    while (page < lowest && !g.fault.compare_exchange_weak(lowest, page)) {
+    }
+    return;
+  }
+  if ((busErrorBefore.sa_flags & SA_SIGINFO) != 0 && busErrorBefore.sa_sigaction != nullptr) {
+    busErrorBefore.sa_sigaction(signal, info, context);
+  } else if (busErrorBefore.sa_handler != SIG_DFL && busErrorBefore.sa_handler != SIG_IGN) {
+    busErrorBefore.sa_handler(signal);
+  } else {
+    // The fault happens again on return, and ends the program as it would have.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(SIGBUS, &fallback, nullptr);
+  }
+}
+
+// An entry for the mapping, the handler installed; -1 when none is free.
+int GuardMapping(const char* begin, size_t size) {
+  static std::once_flag installed;
+  static bool guarding = false;
+  std::call_once(installed, [] {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page > 0) guardedPageSize = static_cast<uintptr_t>(page);
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    guarding = ::sigaction(SIGBUS, &action, &busErrorBefore) == 0;
+  });
+  if (!guarding) return -1;
+  for (size_t i = 0; i < guardedMappings.size(); ++i) {
+    GuardedMapping& g = guardedMappings[i];
+    if (g.taken.exchange(true, std::memory_order_acq_rel)) continue;
+    g.fault.store(UINTPTR_MAX, std::memory_order_relaxed);
+    g.begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_relaxed);
+    g.end.store(reinterpret_cast<uintptr_t>(begin) + size, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void UnguardMapping(int entry) {
+  GuardedMapping& g = guardedMappings[static_cast<size_t>(entry)];
+  g.end.store(0, std::memory_order_release);
+  g.begin.store(0, std::memory_order_relaxed);
+  g.taken.store(false, std::memory_order_release);
+}
+
+// The lowest page of the mapping that was replaced by zeros, or UINTPTR_MAX.
+uintptr_t GuardedFault(int entry) {
+  return guardedMappings[static_cast<size_t>(entry)].fault.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -50,6 +136,7 @@ LogFile::LogFile() : input_(kBufferSize), output_(kBufferSize + kReadAlignment) 
 LogFile::~LogFile() { Close(); }
 
 void LogFile::Close() {
+  Unmap();
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
   fd_ = -1;
   ownsFd_ = false;
@@ -185,6 +272,12 @@ std::string_view LogFile::Read() {
 
 size_t LogFile::ReadInto(char* buffer, size_t size) {
   if (state_ != State::Reading || size == 0) return 0;
+  if (mappedUsed_ < mappedSize_) {
+    const std::string_view from(mapped_ + mappedUsed_, std::min(size, mappedSize_ - mappedUsed_));
+    std::memcpy(buffer, from.data(), from.size());
+    Consume(from.size());
+    return Intact(from) ? from.size() : 0;
+  }
   if (compressed_) return Inflate(buffer, size);
   if (inputBegin_ < inputEnd_) {
     // Bytes held back while deciding whether the stream is gzip.
@@ -277,6 +370,69 @@ void LogFile::ResetInflater() {
   inflater_->Reset();
   inflater_->memberEnded = false;
   inflater_->padding = false;
+}
+
+bool LogFile::Map() {
+  if (mapped_ != nullptr || started_ || !regular_ || fd_ < 0 || state_ != State::Reading || readCall_) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_size <= 0) return false;
+  const auto size = static_cast<size_t>(st.st_size);
+  void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (at == MAP_FAILED) return false;
+  const auto* bytes = static_cast<const char*>(at);
+  const int guard = GuardMapping(bytes, size);
+  if (guard < 0 || IsGzip(bytes, std::min<size_t>(size, 2)) || ::lseek(fd_, st.st_size, SEEK_SET) != st.st_size) {
+    if (guard >= 0) UnguardMapping(guard);
+    ::munmap(at, size);
+    return false;
+  }
+  mapped_ = bytes;
+  mappedSize_ = size;
+  mappedUsed_ = 0;
+  guard_ = guard;
+  started_ = true;  // plain text: reading goes on with read() after the mapping
+  largestSize_ = std::max(largestSize_, static_cast<int64_t>(size));
+  return true;
+}
+
+std::string_view LogFile::InPlace() const {
+  if (state_ != State::Reading) return {};
+  return {mapped_ + mappedUsed_, mappedSize_ - mappedUsed_};
+}
+
+void LogFile::Consume(size_t n) {
+  mappedUsed_ += std::min(n, mappedSize_ - mappedUsed_);
+  filePosition_ = static_cast<int64_t>(mappedUsed_);
+  if (afterRead_) afterRead_();
+}
+
+bool LogFile::Intact(std::string_view bytes) {
+  // Bytes looked at before the end was read are as good after it.
+  if (mapped_ == nullptr || (state_ != State::Reading && state_ != State::End)) return false;
+  const auto end = reinterpret_cast<uintptr_t>(bytes.data() + bytes.size());
+  if (GuardedFault(guard_) < end || !StillTheSameFile()) {
+    Stop(State::Changed, "the file changed while it was read");
+    mappedUsed_ = mappedSize_;
+    return false;
+  }
+  return true;
+}
+
+void LogFile::Release(std::string_view bytes) {
+  // Whole pages only: the ones at the edges hold bytes of the pieces beside.
+  const auto page = guardedPageSize;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(bytes.data() + bytes.size())) & ~(page - 1);
+  if (mapped_ != nullptr && first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+void LogFile::Unmap() {
+  if (mapped_ == nullptr) return;
+  UnguardMapping(guard_);
+  ::munmap(const_cast<char*>(mapped_), mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = mappedUsed_ = 0;
+  guard_ = -1;
 }
 
 LogFile::PollResult LogFile::Poll() {

@@ -1,12 +1,19 @@
 #pragma once
 
 // A log read as a stream of bytes: a file read with plain read() calls
-// through one buffer, or standard input. Nothing is mapped, so a file that
-// is truncated while it is read cannot end the program with a signal; it is
-// noticed and reading stops at what was read: a file that becomes shorter
-// than what was read of it, or than it has been, is a changed file, while a
-// file that loses its name (deleted or renamed away) is still read to its
-// end, since the open file is intact. A stream that starts with the gzip
+// through one buffer, or standard input. A file that is truncated while it
+// is read is noticed and reading stops at what was read: a file that
+// becomes shorter than what was read of it, or than it has been, is a
+// changed file, while a file that loses its name (deleted or renamed away)
+// is still read to its end, since the open file is intact.
+//
+// A plain regular file can also be mapped (Map()), for a reader that looks
+// at its bytes where they lie instead of copying them. A mapped file that
+// is cut short makes the kernel raise SIGBUS at the next touch of a page
+// past its new end; a handler catches that for the pages of these
+// mappings, puts a page of zeros in place so the reader goes on, and
+// Intact() then reports the bytes as changed. So a truncated file never
+// ends the program with a signal either way. A stream that starts with the gzip
 // magic (1f 8b) is inflated on the fly, whatever its name; concatenated
 // members are one stream, and zero bytes after the last member (padding
 // that some tools add) end it.
@@ -101,6 +108,27 @@ class LogFile {
   // when Poll() finds the file replaced.
   int Descriptor() const { return fd_; }
 
+  // Maps the file from its start to its size now, for InPlace(). Only a
+  // plain regular file that nothing was read of yet; false (nothing
+  // changes, and reading goes on with read()) when it is anything else or
+  // cannot be mapped. Read() and ReadInto() copy from the mapping until it
+  // is consumed, then read on with read() after it.
+  bool Map();
+  // The mapped bytes not consumed yet, in place; empty when there are none
+  // or the file stopped being read. Valid until Unmap().
+  std::string_view InPlace() const;
+  // Consumes the first n bytes of InPlace(), as a read of them would.
+  void Consume(size_t n);
+  // Whether bytes consumed from the mapping were what the file held: the
+  // file was not cut short or replaced before they were looked at. Ask
+  // after looking at them. On false the file has changed (state Changed)
+  // and nothing more is read.
+  bool Intact(std::string_view bytes);
+  // Done with consumed bytes: the memory they take can go.
+  void Release(std::string_view bytes);
+  // Ends the mapping; nothing may look at its bytes any more.
+  void Unmap();
+
   // After the end was reached: looks at the file and the path again.
   PollResult Poll();
 
@@ -146,6 +174,13 @@ class LogFile {
   int64_t filePosition_ = 0;
   State state_ = State::End;
   std::string problem_;
+
+  // The mapping (see Map()): its bytes, how many were consumed, and its
+  // entry among the guarded mappings.
+  const char* mapped_ = nullptr;
+  size_t mappedSize_ = 0;
+  size_t mappedUsed_ = 0;
+  int guard_ = -1;
 
   std::vector<char> input_;
   size_t inputBegin_ = 0;  // unconsumed input lies in [inputBegin_, inputEnd_)

@@ -306,6 +306,11 @@ void LogSession::StartLog() {
         return 0;
       },
       last&& regular);
+  // A log of one chunk or less is read on this thread, copied as it is.
+  if (options_.mapFiles && regular && !(last && options_.follow) &&
+      log.file.FileSize() > static_cast<int64_t>(parallel.chunkBytes) && log.file.Map()) {
+    s.parallel->ReadInPlace(log.file, [this] { return StopRequested(); });
+  }
   s.parallel->onGameEnded = ended;
   s.parallel->onMerged = [this, &log] { HandOverComplete(log, log.tables.GameCount - 1); };
   s.phase = State::Phase::Parallel;
@@ -323,6 +328,7 @@ void LogSession::EndParallelRead() {
   State& s = *state_;
   Log& log = *logs_[s.current];
   std::unique_ptr<ParallelPass> parallel = std::move(s.parallel);
+  log.file.Unmap();  // the pass is done with its bytes
   const bool keptOpen = s.current + 1 == logs_.size() && log.file.IsRegularFile();
   const int64_t games = log.tables.GameCount;
   if (s.lateTallies) {

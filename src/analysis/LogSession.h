@@ -86,6 +86,11 @@ struct SessionOptions {
   // A log that fails (changed, damaged, unreadable) ends the season there;
   // with this, reading goes on with the next log, and Problems() lists each.
   bool readOnAfterProblem = false;
+  // The first read of a plain regular file that is not followed looks at
+  // its bytes where they lie, mapped, instead of copying them (see
+  // LogFile::Map()): a command that reads a log once and goes. A window
+  // keeps to plain reads.
+  bool mapFiles = false;
   ParallelOptions parallelOptions = {};
 };
 

@@ -77,6 +77,7 @@ struct ChunkResult {
   HeadBytes headBytes;
   int64_t endedGames = 0;                     // the chunk's games 1..endedGames ended in it
   std::shared_ptr<std::vector<char>> buffer;  // the chunk's bytes, given back once merged
+  std::string_view inPlace;                   // or the chunk's bytes in the mapped file
   int64_t skipped = 0;                        // dropped from its first line (see FeedChunk)
   bool quietAtEnd = false;                    // no event line after the chunk's last opening line
 };
@@ -441,13 +442,62 @@ bool ParallelPass::Advance(Clock::time_point deadline) {
   return true;
 }
 
+void ParallelPass::ReadInPlace(LogFile& file, std::function<bool()> stopped) {
+  inPlace_ = &file;
+  stopped_ = std::move(stopped);
+}
+
+void ParallelPass::StartPipeline() {
+  if (pipeline_) return;
+  // A pass empties the tables it starts on; the merge starts from the
+  // same state.
+  LogAnalyzer clearing(tables_, options_);
+  merger_ = std::make_unique<ChunkMerger>(tables_, options_, gameBytes_, onGameEnded);
+  pipeline_ = std::make_unique<OrderedPipeline<std::unique_ptr<ChunkResult>>>(threads_);
+}
+
 void ParallelPass::Merge(ChunkResult& chunk) {
-  merger_->Merge(chunk);
+  ++merged_;
+  if (merged_ > skipThrough_ && !chunk.inPlace.empty() && !inPlace_->Intact(chunk.inPlace)) {
+    // The file changed before the chunk was read: the log ends where it
+    // starts, and the chunks handed over after it are dropped too.
+    skipThrough_ = submitted_;
+    offset_ = bytes_ = chunk.offset;
+    carry_.clear();
+    skipping_ = false;
+    carrySkipped_ = 0;
+  }
+  if (merged_ > skipThrough_) {
+    merger_->Merge(chunk);
+    // if (!chunk.inPlace.empty()) inPlace_->Release(chunk.inPlace);
+  }
   if (chunk.buffer) freeBuffers_.push_back(std::move(chunk.buffer));
   if (onMerged) onMerged();
 }
 
+bool ParallelPass::ReadChunkInPlace() {
+  // Only at a line's start: a carried line goes the copying way.
+  if (inPlace_ == nullptr || !carry_.empty() || skipping_ || (stopped_ && stopped_())) return false;
+  const std::string_view rest = inPlace_->InPlace();
+  // No line feed: a line longer than a chunk, or the unfinished last line.
+  const void* lf = rest.empty() ? nullptr : memrchr(rest.data(), '\n', std::min(rest.size(), chunkBytes_));
+  if (lf == nullptr) return false;
+  const std::string_view chunk = rest.substr(0, static_cast<size_t>(static_cast<const char*>(lf) - rest.data()) + 1);
+  inPlace_->Consume(chunk.size());
+  bytes_ += static_cast<int64_t>(chunk.size());
+  StartPipeline();
+  ++submitted_;
+  pipeline_->Submit([chunk, offset = offset_, options = options_, gameBytes = gameBytes_] {
+    std::unique_ptr<ChunkResult> result = AnalyzeChunk(chunk, offset, 0, false, options, gameBytes);
+    result->inPlace = chunk;
+    return result;
+  });
+  offset_ += static_cast<int64_t>(chunk.size());
+  return true;
+}
+
 void ParallelPass::ReadChunk() {
+  if (ReadChunkInPlace()) return;
   std::shared_ptr<std::vector<char>> held;
   if (!freeBuffers_.empty()) {
     held = std::move(freeBuffers_.back());
@@ -527,16 +577,11 @@ void ParallelPass::ReadChunk() {
     skipping_ = true;
   }
   carry_.assign(chunk.data() + cut, tail);
-  if (!pipeline_) {
-    // A pass empties the tables it starts on; the merge starts from the
-    // same state.
-    LogAnalyzer clearing(tables_, options_);
-    merger_ = std::make_unique<ChunkMerger>(tables_, options_, gameBytes_, onGameEnded);
-    pipeline_ = std::make_unique<OrderedPipeline<std::unique_ptr<ChunkResult>>>(threads_);
-  }
+  StartPipeline();
   // At the end this chunk may be empty, when the log ended with the one
   // before: it only gives its buffer back.
   const bool last = atEnd_ && !keepOpen_;
+  ++submitted_;
   pipeline_->Submit([chunk, offset = offset_, skipped, last, options = options_, gameBytes = gameBytes_, held] {
     std::unique_ptr<ChunkResult> result = AnalyzeChunk(chunk, offset, skipped, last, options, gameBytes);
     result->buffer = held;

@@ -50,6 +50,7 @@ struct ParallelOptions {
 // wrote; 0 when the log is over (or reading should stop).
 using ReadFunction = std::function<size_t(char* buffer, size_t size)>;
 
+class LogFile;
 template <typename Result>
 class OrderedPipeline;
 struct ChunkResult;
@@ -84,6 +85,15 @@ class ParallelPass {
   // Bytes read() gave so far.
   int64_t BytesRead() const { return bytes_; }
 
+  // The log's file is mapped (LogFile::Map()): chunks are cut from its
+  // bytes where they lie, copying nothing, and each one's bytes are checked
+  // (LogFile::Intact()) before it is merged; a file that changed under them
+  // ends the pass with what was merged before. read() gives what the
+  // mapping does not: a line longer than a chunk, the unfinished last line
+  // and whatever follows the mapping. Until stopped() says so. Set before
+  // the first Advance().
+  void ReadInPlace(LogFile& file, std::function<bool()> stopped);
+
   // As ParallelAnalyzer::onGameEnded; set before the first Advance().
   std::function<void(int64_t game)> onGameEnded;
   // Called after each chunk is merged: games before the last one can no
@@ -93,6 +103,10 @@ class ParallelPass {
  private:
   // Reads the next chunk and hands it over (or analyses a lone chunk).
   void ReadChunk();
+  // Hands over the next chunk from the mapping; false when it has none that
+  // can be taken in place.
+  bool ReadChunkInPlace();
+  void StartPipeline();
   void Merge(ChunkResult& chunk);
 
   GameTables& tables_;
@@ -112,6 +126,13 @@ class ParallelPass {
   // feed. So neither a buffer nor the carry grows with a line.
   bool skipping_ = false;
   int64_t carrySkipped_ = 0;  // bytes of the carried line already dropped
+  LogFile* inPlace_ = nullptr;
+  std::function<bool()> stopped_;
+  // Chunks handed over and merged; those up to skipThrough_ are not merged,
+  // since the file changed under one of them.
+  int64_t submitted_ = 0;
+  int64_t merged_ = 0;
+  int64_t skipThrough_ = 0;
   int64_t bytes_ = 0;
   int64_t offset_ = 0;  // where the next chunk starts in the log
   bool atEnd_ = false;

@@ -250,6 +250,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                     .parallel = !options.follow,
                                     .releaseCompleteGames = (streamed || listed) && !options.follow,
                                     .readOnAfterProblem = true,
+                                    .mapFiles = true,
                                     .parallelOptions = {}});
   if (Expected<void> opened = session.Open(options.logPaths); !opened) {
     // Stopped while a FIFO waited for its writer: nothing to report.

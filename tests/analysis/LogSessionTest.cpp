@@ -101,13 +101,15 @@ TEST_F(LogSessionTest, ReadsWhatOnePassBooksWhateverTheTalliesAndChunks) {
   };
   for (const auto& c : cases) {
     for (const size_t chunk : {size_t{64}, size_t{1000}, size_t{1} << 20}) {
-      for (const std::string& file : {path, gz}) {
+      for (const auto& [file, mapped] : {std::pair{path, false}, std::pair{path, true}, std::pair{gz, true}}) {
         SCOPED_TRACE(testing::Message() << "tallies " << static_cast<int>(c.tallies) << (c.follow ? ", followed" : "")
-                                        << (c.parallel ? "" : ", one pass") << ", chunks of " << chunk << ", " << file);
+                                        << (c.parallel ? "" : ", one pass") << ", chunks of " << chunk << ", " << file
+                                        << (mapped ? ", mapped" : ""));
         LogSession session({.tallies = c.tallies,
                             .follow = c.follow,
                             .parallel = c.parallel,
                             .releaseCompleteGames = false,
+                            .mapFiles = mapped,
                             .parallelOptions = {.threads = 2, .chunkBytes = chunk}});
         ASSERT_TRUE(session.Open({file}));
         const LogSession::Step step = session.AdvanceAll();
@@ -375,6 +377,69 @@ TEST_F(LogSessionTest, LateTalliesReadTheOpenFileAndCountOnlyTheSameBytes) {
     if (c.remove) {
       // Followed, the last line waits for its line feed.
       EXPECT_TRUE(SameTables(Shown(Sequential(log.substr(0, log.rfind('\n') + 1), true)), Shown(session.Tables(0))));
+    }
+  }
+}
+
+// A mapped log is cut into chunks where they lie, and what the mapping
+// cannot give in place (a line longer than a chunk, one past the longest a
+// line may be, the unfinished last line) is read the copying way: the
+// tables must be those of a plain read, for every kind of pass and across
+// several logs.
+TEST_F(LogSessionTest, AMappedLogBooksWhatAPlainReadBooks) {
+  std::string log = SeveralGames(4);
+  log.insert(log.find("  1:10 K;"), "  1:05 say;" + std::string(3000, 'x') + "\n");
+  log.insert(log.rfind("  1:10 K;"), "  1:09 J;0;3;" + std::string(kMaxLineBytes + 100, 'y') + "\n");
+  log += "\n" + SeveralGames(3);
+  const std::vector<std::string> paths = {Write("a.log", log), Write("b.log", SeveralGames(5))};
+  for (const Tallies tallies : {Tallies::InPass, Tallies::PerPlayer, Tallies::Never, Tallies::Late}) {
+    for (const size_t chunk : {size_t{100}, size_t{1000}, size_t{4096}}) {
+      SCOPED_TRACE(testing::Message() << "tallies " << static_cast<int>(tallies) << ", chunks of " << chunk);
+      std::vector<GameTables> read;
+      for (const bool mapped : {false, true}) {
+        LogSession session({.tallies = tallies,
+                            .releaseCompleteGames = false,
+                            .mapFiles = mapped,
+                            .parallelOptions = {.threads = 2, .chunkBytes = chunk}});
+        ASSERT_TRUE(session.Open(paths));
+        EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+        EXPECT_FALSE(session.Problem());
+        for (size_t l = 0; l < paths.size(); ++l) read.push_back(Shown(session.Tables(l)));
+      }
+      for (size_t l = 0; l < paths.size(); ++l) {
+        EXPECT_EQ(test::TablesDifference(read[l], read[paths.size() + l]), "") << paths[l];
+      }
+    }
+  }
+}
+
+// A mapped log cut short while its chunks are read: the pages past its new
+// end read as zeros, and no chunk that saw them is booked. The log has
+// changed, and what was booked is what its first bytes hold.
+TEST_F(LogSessionTest, AMappedLogCutShortWhileReadKeepsOnlyWhatItHeld) {
+  std::string log;
+  while (log.size() < 300000) log += SeveralGames(3) + "\n";
+  const GameTables whole = Sequential(log, true);
+  for (const int cutAt : {1, 2, 5}) {
+    SCOPED_TRACE(testing::Message() << "cut short at chunk " << cutAt);
+    const std::string path = Write("cut.log", log);
+    LogSession session(
+        {.releaseCompleteGames = false, .mapFiles = true, .parallelOptions = {.threads = 2, .chunkBytes = 16384}});
+    ASSERT_TRUE(session.Open({path}));
+    int taken = 0;
+    session.FileForTesting(0).SetAfterReadHookForTesting([&] {
+      if (++taken == cutAt) ::truncate(path.c_str(), 5000);
+    });
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    ASSERT_TRUE(session.Problem());
+    EXPECT_EQ(session.Problem()->kind, ReadProblem::Kind::Changed);
+    const GameTables& t = session.Tables(0);
+    EXPECT_LT(t.GameCount, whole.GameCount);
+    // Every game but the last one read is whole and as the log had it.
+    for (int64_t g = 1; g < t.GameCount; ++g) {
+      EXPECT_EQ(t.game(g).MapName, whole.game(g).MapName) << g;
+      EXPECT_EQ(t.game(g).PlayerCount(), whole.game(g).PlayerCount()) << g;
+      EXPECT_EQ(t.game(g).CellTallies().size(), whole.game(g).CellTallies().size()) << g;
     }
   }
 }

@@ -1,10 +1,14 @@
 // The pass fed in pieces, and the reader that feeds it: the tables must not
 // depend on where pieces end, on compression, or on how the file is read.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AnalyzeLog.h"
@@ -378,6 +383,104 @@ TEST_F(Reading, AFileThatShrinksBetweenTwoReadsStopsAtWhatWasRead) {
     EXPECT_EQ(fed.size(), 1u << 20) << "the first read is kept, the second is not trusted";
     EXPECT_TRUE(SameTables(Whole(fed), t));
   }
+}
+
+// What can be mapped: a plain regular file that nothing was read of. The
+// mapped bytes are the file's; reading goes on after them with read().
+TEST_F(Reading, MappingAPlainFileAndReadingOnAfterIt) {
+  const std::string log = BigLog();
+  const fs::path path = Write("mapped.log", log);
+  {
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path.string(), error)) << error;
+    ASSERT_TRUE(file.Map());
+    EXPECT_FALSE(file.Map()) << "once";
+    ASSERT_EQ(file.InPlace(), log);
+    file.Consume(1000);
+    EXPECT_EQ(file.FilePosition(), 1000);
+    EXPECT_TRUE(file.Intact(log.substr(0, 1000)));
+    // Written after the mapping: read after it, copied.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "9:00 ShutdownGame:\n";
+    std::string rest;
+    for (std::string_view piece = file.Read(); !piece.empty(); piece = file.Read()) rest += piece;
+    EXPECT_EQ(file.state(), LogFile::State::End);
+    EXPECT_EQ(rest, log.substr(1000) + "9:00 ShutdownGame:\n");
+    EXPECT_TRUE(file.InPlace().empty());
+    file.Unmap();
+  }
+  const fs::path gz = Write("mapped.log.gz", Gzip(log));
+  const fs::path empty = Write("empty.log", "");
+  for (const auto& [what, name, readFirst] :
+       {std::tuple{"gzip", gz, false}, std::tuple{"empty", empty, false}, std::tuple{"read already", path, true}}) {
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(name.string(), error)) << error;
+    if (readFirst) file.Read();
+    EXPECT_FALSE(file.Map()) << what;
+    EXPECT_TRUE(file.InPlace().empty()) << what;
+  }
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const int saved = ::dup(STDIN_FILENO);
+  ::dup2(pipe[0], STDIN_FILENO);
+  {
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open("-", error)) << error;
+    EXPECT_FALSE(file.Map()) << "a pipe";
+  }
+  ::dup2(saved, STDIN_FILENO);
+  for (const int fd : {saved, pipe[0], pipe[1]}) ::close(fd);
+}
+
+// A mapped file cut short under the reader: touching a page past its new
+// end must neither end the program nor pass for the file's bytes.
+TEST_F(Reading, AMappedFileCutShortReadsAsChangedNotAsACrash) {
+  const std::string log = BigLog();
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "truncated");
+    const fs::path path = Write("cut.log", log);
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path.string(), error)) << error;
+    ASSERT_TRUE(file.Map());
+    const std::string_view bytes = file.InPlace();
+    file.Consume(bytes.size());
+    if (replace) {
+      fs::rename(path, dir_ / "old.log");
+      Write("cut.log", "0:00 InitGame: \\mapname\\new\\\n");
+    } else {
+      fs::resize_file(path, 5000);
+      const size_t past = bytes.size() / 2;
+      volatile const char* touch = bytes.data() + past;
+      EXPECT_EQ(*touch, '\0') << "a page of zeros in place of the one that went";
+    }
+    EXPECT_FALSE(file.Intact(bytes));
+    EXPECT_EQ(file.state(), LogFile::State::Changed);
+    EXPECT_EQ(file.Problem(), "the file changed while it was read");
+    EXPECT_TRUE(file.InPlace().empty());
+    EXPECT_EQ(file.Read(), "");
+  }
+}
+
+// Only the pages of a guarded mapping are taken care of: a bus error
+// anywhere else still ends the program.
+TEST_F(Reading, ABusErrorOutsideTheMappingsStillEndsTheProgram) {
+  const fs::path path = Write("other.log", BigLog());
+  LogFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path.string(), error)) << error;
+  ASSERT_TRUE(file.Map());  // the handler is in place
+  const fs::path other = Write("unguarded.bin", std::string(1 << 16, 'x'));
+  EXPECT_DEATH(
+      {
+        const int fd = ::open(other.c_str(), O_RDONLY);
+        void* at = ::mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, fd, 0);
+        fs::resize_file(other, 0);
+        std::fprintf(stderr, "%d\n", static_cast<const volatile char*>(at)[1 << 15]);
+      },
+      "");
 }
 
 TEST_F(Reading, OpenErrors) {
