@@ -668,7 +668,8 @@ template <typename Position>
 void LogAnalyzer::SlotWeaponIndex<Position>::Grow(int slot, int weapon) {
   const int indexed = static_cast<int>(kIndexedWeapons);
   const int stride = std::max(stride_, std::min(std::max({weapon + 1, 2 * stride_, 8}), indexed));
-  const int rows = std::max(rows_, slot + 1);
+  // Rows grow by half as many again at least: a game's slots come one by one.
+  const int rows = slot < rows_ ? rows_ : std::max({slot + 1, rows_ + rows_ / 2, 16});
   std::vector<Position> grown(static_cast<size_t>(rows) * static_cast<size_t>(stride), Position{0});
   for (int r = 0; r < rows_; ++r) {
     std::copy_n(at_.begin() + static_cast<ptrdiff_t>(r) * stride_, stride_,
