@@ -401,7 +401,15 @@ std::string_view LogFile::InPlace() const {
 }
 
 void LogFile::Consume(size_t n) {
-  mappedUsed_ += std::min(n, mappedSize_ - mappedUsed_);
+  n = std::min(n, mappedSize_ - mappedUsed_);
+#ifdef MADV_POPULATE_READ
+  // Consumed bytes are looked at next: their pages are mapped in one call
+  // rather than a fault at a time. Pages that are gone are left to fault.
+  const uintptr_t first = reinterpret_cast<uintptr_t>(mapped_ + mappedUsed_) & ~(guardedPageSize - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(mapped_ + mappedUsed_ + n);
+  if (n > 0) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_READ);
+#endif
+  mappedUsed_ += n;
   filePosition_ = static_cast<int64_t>(mappedUsed_);
   if (afterRead_) afterRead_();
 }
