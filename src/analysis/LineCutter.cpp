@@ -27,6 +27,7 @@ struct Sse2Block {
   static void WritePositions(uint16_t* out, uint64_t mask, ptrdiff_t at, unsigned take) {
     WriteBitPositions<Sse2Block>(out, mask, at, take);
   }
+  static void WriteAll(uint16_t* out, uint64_t mask, unsigned at) { WriteAllBitPositions<Sse2Block>(out, mask, at); }
   static BlockMasks Read(const char* p) {
     __m128i bytes[4];
     for (int i = 0; i < 4; ++i) bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
@@ -43,7 +44,7 @@ struct Sse2Block {
 };
 
 size_t CutLinesSse2(const char* begin, const char* end, CutLine* out, size_t max, const char** next) {
-  return CutLinesWith<Sse2Block>(begin, end, out, max, next);
+  return CutLinesInWindows<Sse2Block>(begin, end, out, max, next);
 }
 #endif
 
@@ -54,6 +55,7 @@ struct PlainBlock {
   static void WritePositions(uint16_t* out, uint64_t mask, ptrdiff_t at, unsigned take) {
     WriteBitPositions<PlainBlock>(out, mask, at, take);
   }
+  static void WriteAll(uint16_t* out, uint64_t mask, unsigned at) { WriteAllBitPositions<PlainBlock>(out, mask, at); }
   static BlockMasks Read(const char* p) {
     BlockMasks m{0, 0, 0};
     if constexpr (std::endian::native == std::endian::little) {
@@ -84,7 +86,7 @@ struct PlainBlock {
 };
 
 size_t CutLinesPlain(const char* begin, const char* end, CutLine* out, size_t max, const char** next) {
-  return CutLinesWith<PlainBlock>(begin, end, out, max, next);
+  return CutLinesInWindows<PlainBlock>(begin, end, out, max, next);
 }
 
 std::atomic<CutLinesFunction> chosen{nullptr};

@@ -14,6 +14,7 @@ struct Avx2Block {
   static void WritePositions(uint16_t* out, uint64_t mask, ptrdiff_t at, unsigned take) {
     WriteBitPositions<Avx2Block>(out, mask, at, take);
   }
+  static void WriteAll(uint16_t* out, uint64_t mask, unsigned at) { WriteAllBitPositions<Avx2Block>(out, mask, at); }
   static BlockMasks Read(const char* p) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -29,7 +30,7 @@ struct Avx2Block {
 }  // namespace
 
 size_t CutLinesAvx2(const char* begin, const char* end, CutLine* out, size_t max, const char** next) {
-  return CutLinesWith<Avx2Block>(begin, end, out, max, next);
+  return CutLinesInWindows<Avx2Block>(begin, end, out, max, next);
 }
 
 }  // namespace fragtally

@@ -9,10 +9,12 @@
 // feeds, semicolons and spaces in them (bit i for byte i). The loop reads
 // each block once and hands its bits to the lines that lie in it.
 // Block::WritePositions writes the positions of a mask's bits (see
-// RecordSemicolons).
+// RecordSemicolons), Block::WriteAll those of all of them (see
+// CutLinesInWindows, the usual way; CutLinesWith cuts what it leaves).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "LineCutter.h"
 
@@ -127,6 +129,104 @@ size_t CutLinesWith(const char* begin, const char* end, CutLine* out, size_t max
     }
   }
   *next = line->text;  // an unfinished line, or end
+  return n;
+}
+
+// The positions of all of a mask's bits, each plus at, from out on, for
+// block readers without a faster way; writes up to three more.
+template <typename Block>
+inline void WriteAllBitPositions(uint16_t* out, uint64_t mask, unsigned at) {
+  for (; mask != 0; out += 4) {
+    for (unsigned k = 0; k < 4; ++k) {
+      out[k] = static_cast<uint16_t>(at + Block::TrailingZeros(mask));
+      mask &= mask - 1;
+    }
+  }
+}
+
+// The usual way: lines are cut in windows of up to kWindowBlocks blocks
+// from a line's start. Each block is read once, its semicolons written out
+// all at once and its spaces kept as bits; a line takes its share of them
+// when its line feed comes. So the work of a block does not grow with the
+// lines in it. A line that does not end in a window (one longer than it),
+// and the last bytes, fewer than a block, are cut line by line as above.
+inline constexpr ptrdiff_t kWindowBlocks = 64;
+
+template <typename Block>
+size_t CutLinesInWindows(const char* begin, const char* end, CutLine* out, size_t max, const char** next) {
+  static_assert(kWindowBlocks * kBlock + 64 <= kMaxCutLine, "window positions fit a line's offsets");
+  *next = begin;
+  size_t n = 0;
+  // Positions within the window; room for a last block's 64 and the 16 a
+  // line copies.
+  uint16_t semicolons[kWindowBlocks * kBlock + kBlock + 16];
+  uint64_t spaces[kWindowBlocks + 1];
+  const char* w = begin;  // the window starts at a line's start
+  while (n < max) {
+    unsigned lineStart = 0;  // in the window
+    unsigned lineSemicolons = 0;
+    unsigned found = 0;  // semicolons written so far
+    const char* q = w;
+    for (ptrdiff_t b = 0; b < kWindowBlocks && end - q >= kBlock; ++b, q += kBlock) {
+      // A mapped log comes straight from memory, page by page, where the
+      // processor's own look-ahead stops: ask for what comes a little later.
+      __builtin_prefetch(q + 1024);
+      const BlockMasks m = Block::Read(q);
+      const auto at = static_cast<unsigned>(q - w);
+      spaces[b] = m.spaces;
+      spaces[b + 1] = 0;
+      Block::WriteAll(semicolons + found, m.semicolons, at);
+      for (uint64_t lineFeeds = m.lineFeeds; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+        const uint64_t lowest = lineFeeds & (0 - lineFeeds);
+        const unsigned lineFeed = at + static_cast<unsigned>(__builtin_ctzll(lineFeeds));
+        const unsigned lineEnd = found + static_cast<unsigned>(__builtin_popcountll(m.semicolons & (lowest - 1)));
+        CutLine& line = out[n];
+        line.text = w + lineStart;
+        line.size = lineFeed - lineStart;
+        line.cut = true;
+        const unsigned count = lineEnd - lineSemicolons;
+        line.semicolons = static_cast<uint8_t>(count < kCutSemicolons ? count : kCutSemicolons);
+        // Sixteen positions at once, made the line's own.
+        using Positions = uint16_t __attribute__((vector_size(32)));
+        Positions positions;
+        std::memcpy(&positions, semicolons + lineSemicolons, sizeof positions);
+        positions -= static_cast<uint16_t>(lineStart);
+        std::memcpy(line.semicolon, &positions, sizeof positions);
+        // The stamp's space: the first of the line's bits from offset 2,
+        // below kStampBytes.
+        const unsigned from = lineStart + 2;
+        line.space = kNotFound;
+        if (lineFeed > from) {
+          const unsigned word = from / 64;
+          const unsigned shift = from % 64;
+          uint64_t bits = spaces[word] >> shift;
+          if (shift != 0) bits |= spaces[word + 1] << (64 - shift);
+          const unsigned room = lineFeed - from;
+          bits &= (uint64_t{1} << (room < kStampBytes - 2 ? room : kStampBytes - 2)) - 1;
+          if (bits != 0) line.space = static_cast<uint16_t>(2 + __builtin_ctzll(bits));
+        }
+        lineStart = lineFeed + 1;
+        lineSemicolons = lineEnd;
+        if (++n == max) {
+          *next = w + lineStart;
+          return n;
+        }
+      }
+      found += static_cast<unsigned>(__builtin_popcountll(m.semicolons));
+    }
+    if (lineStart == 0) {
+      // No line ended in the window: a long line, or the last bytes.
+      const char* after = w;
+      const size_t cut = CutLinesWith<Block>(w, end, out + n, q - w < kWindowBlocks * kBlock ? max - n : 1, &after);
+      n += cut;
+      *next = after;
+      if (cut == 0 || after >= end || q - w < kWindowBlocks * kBlock) return n;
+      w = after;
+      continue;
+    }
+    w += lineStart;
+    *next = w;
+  }
   return n;
 }
 

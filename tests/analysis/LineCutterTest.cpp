@@ -55,6 +55,27 @@ std::vector<std::string> CutterTexts() {
     for (size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
     texts.push_back(text);
   }
+  // Many lines, so that cutting goes on across several kilobytes, and lines
+  // about as long as the stretch of text the fastest cutters look at in one
+  // go, with their semicolons and spaces near its ends.
+  std::string many;
+  for (size_t i = 0; many.size() < 20000; ++i) {
+    many += std::string(i % 7, ' ') + "1:0" + std::to_string(i % 10) + " K" + std::string(i % 300, i % 3 ? ';' : 'x');
+    many += "\n";
+  }
+  texts.push_back(many);
+  for (const size_t length : {4030u, 4094u, 4095u, 4096u, 4097u, 4160u, 8200u}) {
+    std::string line = "  3:07 K;a";
+    while (line.size() < length) line += line.size() % 9 == 0 ? ';' : line.size() % 13 == 0 ? ' ' : 'x';
+    texts.push_back("ab\n" + line + "\n" + line.substr(0, 3000) + "\n;;\n" + line + "\n \n");
+  }
+  // The stamp's space at the last offset it may have, and one past it.
+  for (const size_t at : {30u, 31u, 32u, 33u}) {
+    for (const size_t before : {0u, 40u}) {
+      texts.push_back(std::string(before, 'b') + "\n" + std::string(at, '1') + " K;0;1\n" + std::string(130, 'a') +
+                      "\n");
+    }
+  }
   for (size_t length = 0; length < 140; ++length) {
     std::string line = "  3:07 K";
     while (line.size() < length) line += line.size() % 5 == 0 ? ';' : 'x';
