@@ -469,7 +469,7 @@ void ParallelPass::Merge(ChunkResult& chunk) {
   }
   if (merged_ > skipThrough_) {
     merger_->Merge(chunk);
-    // if (!chunk.inPlace.empty()) inPlace_->Release(chunk.inPlace);
+    if (!chunk.inPlace.empty()) inPlace_->Release(chunk.inPlace);
   }
   if (chunk.buffer) freeBuffers_.push_back(std::move(chunk.buffer));
   if (onMerged) onMerged();
