@@ -389,6 +389,7 @@ bool LogFile::Map() {
   mapped_ = bytes;
   mappedSize_ = size;
   mappedUsed_ = 0;
+  mappedReleased_ = 0;
   guard_ = guard;
   started_ = true;  // plain text: reading goes on with read() after the mapping
   largestSize_ = std::max(largestSize_, static_cast<int64_t>(size));
@@ -427,11 +428,15 @@ bool LogFile::Intact(std::string_view bytes) {
 }
 
 void LogFile::Release(std::string_view bytes) {
-  // Whole pages only: the ones at the edges hold bytes of the pieces beside.
-  const auto page = guardedPageSize;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(bytes.data()) + page - 1) & ~(page - 1);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(bytes.data() + bytes.size())) & ~(page - 1);
-  if (mapped_ != nullptr && first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  if (mapped_ == nullptr) return;
+  // In steps of several mebibytes: each call makes every processor that
+  // runs a thread of ours forget the pages. Whole pages only: the last one
+  // holds bytes of the piece after.
+  constexpr size_t kReleaseStep = size_t{16} << 20;
+  const auto upTo = static_cast<size_t>(bytes.data() + bytes.size() - mapped_) & ~(guardedPageSize - 1);
+  if (upTo < mappedReleased_ + kReleaseStep) return;
+  ::madvise(const_cast<char*>(mapped_) + mappedReleased_, upTo - mappedReleased_, MADV_DONTNEED);
+  mappedReleased_ = upTo;
 }
 
 void LogFile::Unmap() {

@@ -124,7 +124,8 @@ class LogFile {
   // after looking at them. On false the file has changed (state Changed)
   // and nothing more is read.
   bool Intact(std::string_view bytes);
-  // Done with consumed bytes: the memory they take can go.
+  // Done with consumed bytes and every one before them: the memory they
+  // take can go.
   void Release(std::string_view bytes);
   // Ends the mapping; nothing may look at its bytes any more.
   void Unmap();
@@ -180,6 +181,7 @@ class LogFile {
   const char* mapped_ = nullptr;
   size_t mappedSize_ = 0;
   size_t mappedUsed_ = 0;
+  size_t mappedReleased_ = 0;  // the pages before it were given back
   int guard_ = -1;
 
   std::vector<char> input_;
