@@ -44,6 +44,9 @@ bool StartsCompressed(int fd) {
   return ReadAt(fd, 0, magic, 2) && magic[0] == '\x1f' && magic[1] == '\x8b';
 }
 
+// The largest chunk a mapped log is cut into.
+constexpr size_t kLargestMappedChunk = size_t{8} << 20;
+
 // The pass the session's tallies ask for; a first read whose kills are
 // left for later counts none.
 AnalyzerOptions PassOptions(SessionOptions::Tallies tallies, bool leftForLater) {
@@ -294,6 +297,15 @@ void LogSession::StartLog() {
   }
   ParallelOptions parallel = options_.parallelOptions;
   parallel.gameBytes = s.lateTallies;
+  // A log of one chunk or less is read on this thread, copied as it is.
+  const bool mapped = options_.mapFiles && regular && !(last && options_.follow) &&
+                      log.file.FileSize() > static_cast<int64_t>(parallel.chunkBytes) && log.file.Map();
+  if (mapped) {
+    // Chunks in place take no buffers: a large log is cut into larger ones,
+    // which keeps the workers busier between merges.
+    parallel.chunkBytes =
+        std::max(parallel.chunkBytes, std::min(kLargestMappedChunk, static_cast<size_t>(log.file.FileSize()) / 128));
+  }
   // The last log of a regular file stays open: it may be followed, and its
   // unfinished last line waits until it is known whether it is.
   s.parallel = std::make_unique<ParallelPass>(
@@ -306,11 +318,7 @@ void LogSession::StartLog() {
         return 0;
       },
       last&& regular);
-  // A log of one chunk or less is read on this thread, copied as it is.
-  if (options_.mapFiles && regular && !(last && options_.follow) &&
-      log.file.FileSize() > static_cast<int64_t>(parallel.chunkBytes) && log.file.Map()) {
-    s.parallel->ReadInPlace(log.file, [this] { return StopRequested(); });
-  }
+  if (mapped) s.parallel->ReadInPlace(log.file, [this] { return StopRequested(); });
   s.parallel->onGameEnded = ended;
   s.parallel->onMerged = [this, &log] { HandOverComplete(log, log.tables.GameCount - 1); };
   s.phase = State::Phase::Parallel;
