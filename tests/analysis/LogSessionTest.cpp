@@ -448,14 +448,18 @@ TEST_F(LogSessionTest, AStopEndsTheReadAtWhatWasRead) {
   std::string log;
   while (log.size() < 100000) log += SeveralGames(3) + "\n";
   const std::string path = Write("big.log", log);
-  LogSession session({.parallelOptions = {.threads = 2, .chunkBytes = 4096}});
-  ASSERT_TRUE(session.Open({path}));
-  EXPECT_EQ(session.Advance(LogSession::Clock::now()), LogSession::Step::Working);
-  session.Stop();
-  EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
-  EXPECT_TRUE(session.FirstReadDone());
-  EXPECT_GT(session.GameCount(), 0);
-  EXPECT_LT(session.GameCount(), Sequential(log, false).GameCount);
+  for (const bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read");
+    LogSession session({.mapFiles = mapped, .parallelOptions = {.threads = 2, .chunkBytes = 4096}});
+    ASSERT_TRUE(session.Open({path}));
+    EXPECT_EQ(session.Advance(LogSession::Clock::now()), LogSession::Step::Working);
+    session.Stop();
+    EXPECT_EQ(session.AdvanceAll(), LogSession::Step::Finished);
+    EXPECT_TRUE(session.FirstReadDone());
+    EXPECT_FALSE(session.Problem());
+    EXPECT_GT(session.GameCount(), 0);
+    EXPECT_LT(session.GameCount(), Sequential(log, false).GameCount);
+  }
 }
 
 TEST_F(LogSessionTest, ADamagedLogSaysWhyAndKeepsWhatWasRead) {
