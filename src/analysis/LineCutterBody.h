@@ -215,12 +215,14 @@ size_t CutLinesInWindows(const char* begin, const char* end, CutLine* out, size_
       found += static_cast<unsigned>(__builtin_popcountll(m.semicolons));
     }
     if (lineStart == 0) {
-      // No line ended in the window: a long line, or the last bytes.
+      // No line ended in the window: a line longer than it (cut alone, and
+      // cutting goes on after it), or the last bytes (cut to the end).
+      const bool longLine = q - w == kWindowBlocks * kBlock;
       const char* after = w;
-      const size_t cut = CutLinesWith<Block>(w, end, out + n, q - w < kWindowBlocks * kBlock ? max - n : 1, &after);
+      const size_t cut = CutLinesWith<Block>(w, end, out + n, longLine ? 1 : max - n, &after);
       n += cut;
       *next = after;
-      if (cut == 0 || after >= end || q - w < kWindowBlocks * kBlock) return n;
+      if (cut == 0 || after >= end || !longLine) return n;
       w = after;
       continue;
     }
